@@ -1,0 +1,100 @@
+#include "sesscan/track_outline.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <utility>
+
+namespace sesscan {
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;  // seconds per record, whatever the recording's rate
+constexpr std::size_t kMinRecords = 100;
+constexpr std::size_t kTargetPoints = 800;
+constexpr double kMinExtent = 1.0;
+
+}  // namespace
+
+std::optional<TrackOutline> build_track_outline(std::span<const OutlineInput> records,
+                                                std::int32_t track_id,
+                                                const std::string& track_config) {
+  const std::size_t n = records.size();
+  if (n < kMinRecords) return std::nullopt;
+
+  // Only every stride-th position is kept (unscaled at first); the bounds cover all of them.
+  const std::size_t stride = n / kTargetPoints > 0 ? n / kTargetPoints : 1;
+  TrackOutline outline;
+  outline.points.reserve((n - 1) / stride + 1);
+
+  double heading = records[0].yaw;
+  double x = 0.0;
+  double y = 0.0;
+  double min_x = std::numeric_limits<double>::max();
+  double min_y = std::numeric_limits<double>::max();
+  double max_x = -std::numeric_limits<double>::max();
+  double max_y = -std::numeric_limits<double>::max();
+  for (std::size_t i = 0; i < n; ++i) {
+    const OutlineInput& r = records[i];
+    heading = static_cast<double>(r.yaw_rate) * kDt + heading;
+    const double step = static_cast<double>(r.speed) * kDt;
+    x = x + std::cos(heading) * step;
+    y = y + std::sin(heading) * step;
+    if (i % stride == 0) outline.points.push_back(OutlinePoint{x, y, r.lap_dist_pct});
+    // NaN fails every comparison, so it never becomes a bound.
+    if (x < min_x) min_x = x;
+    if (x > max_x) max_x = x;
+    if (y < min_y) min_y = y;
+    if (y > max_y) max_y = y;
+  }
+
+  const double width = max_x - min_x;
+  const double height = max_y - min_y;
+  if (width < kMinExtent || height < kMinExtent) return std::nullopt;
+  // The larger extent; when one of them is NaN, the other one.
+  const double scale = (std::isnan(width) || height > width) ? height : width;
+
+  for (OutlinePoint& p : outline.points) {
+    p.x = (p.x - min_x) / scale;
+    p.y = (p.y - min_y) / scale;
+  }
+  outline.bounds.minX = 0.0;
+  outline.bounds.minY = 0.0;
+  outline.bounds.maxX = width / scale;
+  outline.bounds.maxY = height / scale;
+  outline.bounds.width = width / scale;
+  outline.bounds.height = height / scale;
+  outline.trackId = track_id;
+  if (!track_config.empty()) outline.trackConfig = track_config;
+  return outline;
+}
+
+telemetry::JsonValue track_outline_json(const TrackOutline& outline) {
+  using telemetry::JsonValue;
+  JsonValue bounds = JsonValue::object();
+  bounds.set("minX", JsonValue::f64(outline.bounds.minX));
+  bounds.set("minY", JsonValue::f64(outline.bounds.minY));
+  bounds.set("maxX", JsonValue::f64(outline.bounds.maxX));
+  bounds.set("maxY", JsonValue::f64(outline.bounds.maxY));
+  bounds.set("width", JsonValue::f64(outline.bounds.width));
+  bounds.set("height", JsonValue::f64(outline.bounds.height));
+
+  JsonValue points = JsonValue::array();
+  points.reserve(outline.points.size());
+  for (const OutlinePoint& p : outline.points) {
+    JsonValue o = JsonValue::object();
+    o.set("x", JsonValue::f64(p.x));
+    o.set("y", JsonValue::f64(p.y));
+    o.set("distPct", JsonValue::f32(p.distPct));
+    points.push_back(std::move(o));
+  }
+
+  JsonValue o = JsonValue::object();
+  o.set("bounds", std::move(bounds));
+  o.set("points", std::move(points));
+  o.set("trackConfig", JsonValue::optional_string(outline.trackConfig));
+  o.set("trackId", JsonValue::sint(outline.trackId));
+  return o;
+}
+
+}  // namespace sesscan

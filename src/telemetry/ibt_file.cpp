@@ -1,0 +1,138 @@
+#include "telemetry/ibt_file.h"
+
+#include <limits>
+
+#include "telemetry/text_decode.h"
+
+namespace telemetry {
+namespace {
+
+std::int64_t field_i32(std::span<const unsigned char> bytes, std::size_t at) {
+  std::int32_t v;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+Error negative_record_length() { return invalid_data("record length is negative"); }
+
+}  // namespace
+
+Result<IbtFile> open_ibt_header(const std::string& path, RecordStart record_start) {
+  auto reader = BufferedReader::open(path);
+  if (!reader) return Failure(std::move(reader).error());
+  IbtFile file(std::move(*reader));
+  file.record_start = record_start;
+
+  std::array<unsigned char, kIbtHeaderSize> header{};
+  IBT_TRY(file.reader.read_exact(header));
+  file.session_info_length = field_i32(header, 16);
+  file.session_info_offset = field_i32(header, 20);
+  file.channel_count = field_i32(header, 24);
+  file.channel_header_offset = field_i32(header, 28);
+  file.record_length = field_i32(header, 36);
+  file.data_offset = field_i32(header, 52);
+
+  std::array<unsigned char, kIbtDiskHeaderSize> disk{};
+  IBT_TRY(file.reader.read_exact(disk));
+  file.record_count = static_cast<std::int32_t>(field_i32(disk, 28));
+  return file;
+}
+
+Result<void> read_session_text(IbtFile& file) {
+  if (file.session_info_length < 0) {
+    return Failure(invalid_data("session information length is negative"));
+  }
+  IBT_TRY(file.reader.seek(file.session_info_offset));
+  std::vector<unsigned char> bytes;
+  IBT_TRY(file.reader.read_exact_growing(bytes, static_cast<std::uint64_t>(file.session_info_length)));
+  file.session_text = decode_ibt_text(bytes);
+  return {};
+}
+
+Result<void> read_channel_headers(IbtFile& file) {
+  IBT_TRY(file.reader.seek(file.channel_header_offset));
+  file.channels.clear();
+  // One exact read per header; the table grows only with headers that were actually read.
+  for (std::int64_t i = 0; i < file.channel_count; ++i) {
+    VarHeader header;
+    IBT_TRY(file.reader.read_exact(header.raw));
+    file.channels.push_back(header);
+  }
+  return {};
+}
+
+Result<IbtFile> open_ibt_file(const std::string& path, bool wants_session_text,
+                              OpenProgress* progress) {
+  auto file = open_ibt_header(path, wants_session_text ? RecordStart::DataOffsetOrAfterSessionText
+                                                       : RecordStart::DataOffset);
+  if (!file) return file;
+  if (progress != nullptr) progress->after_disk_header(*file);
+  if (wants_session_text) {
+    IBT_TRY(read_session_text(*file));
+    if (progress != nullptr) progress->after_session_text(*file);
+  }
+  IBT_TRY(read_channel_headers(*file));
+  return file;
+}
+
+const VarHeader* find_channel(std::span<const VarHeader> channels, std::string_view name) {
+  for (const VarHeader& header : channels) {
+    if (decode_ibt_text(header.name_bytes()) == name) return &header;
+  }
+  return nullptr;
+}
+
+Result<std::uint64_t> data_start(const IbtFile& file) {
+  std::int64_t start = file.data_offset;
+  if (file.record_start == RecordStart::DataOffsetOrAfterSessionText && start <= 0) {
+    start = file.session_info_offset + file.session_info_length;
+  }
+  // A negative start is passed on as it stands: the seek to it is refused by the system.
+  return static_cast<std::uint64_t>(start);
+}
+
+Result<void> seek_record(IbtFile& file, std::uint64_t index) {
+  if (file.record_length < 0) return Failure(negative_record_length());
+  auto start = data_start(file);
+  if (!start) return Failure(std::move(start).error());
+  const auto length = static_cast<std::uint64_t>(file.record_length);
+  const std::int64_t base = static_cast<std::int64_t>(*start);
+  // A record that lies beyond any possible file position cannot be read.
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (length != 0 && index > kMax / length) return Failure(unexpected_eof());
+  const std::uint64_t offset = index * length;
+  if (base >= 0 && offset > kMax - static_cast<std::uint64_t>(base)) return Failure(unexpected_eof());
+  return file.reader.seek(base + static_cast<std::int64_t>(offset));
+}
+
+Result<void> read_record(IbtFile& file) {
+  if (file.record_length < 0) return Failure(negative_record_length());
+  const auto length = static_cast<std::size_t>(file.record_length);
+  if (file.record.size() != length) {
+    return file.reader.read_exact_growing(file.record, length);
+  }
+  return file.reader.read_exact(file.record);
+}
+
+Result<ChannelHandle> resolve_channel(const IbtFile& file, std::string_view name, ChannelRead read) {
+  const VarHeader* header = find_channel(file.channels, name);
+  if (header == nullptr) return ChannelHandle{};
+  if (file.record_length < 0) return Failure(negative_record_length());
+  std::int64_t width = 4;
+  switch (read) {
+    case ChannelRead::F64:
+    case ChannelRead::F64Raw: width = 8; break;
+    case ChannelRead::Bool:
+      width = header->type_code() == static_cast<std::int32_t>(VarType::Bool) ? 1 : 4;
+      break;
+    default: width = 4; break;
+  }
+  const std::int64_t offset = header->value_offset();
+  if (offset < 0 || offset + width > file.record_length) {
+    return Failure(invalid_data("channel " + std::string(name) + " does not fit in a record of " +
+                                std::to_string(file.record_length) + " bytes"));
+  }
+  return ChannelHandle{offset, header->type_code()};
+}
+
+}  // namespace telemetry

@@ -1,0 +1,143 @@
+#pragma once
+// An opened IBT recording: its header values, channel table, optional session text, and record
+// access through one buffered reader and one reused record buffer.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "telemetry/buffered_reader.h"
+#include "telemetry/result.h"
+
+namespace telemetry {
+
+enum class VarType : std::int32_t { Char = 0, Bool = 1, Int = 2, Bitfield = 3, Float = 4, Double = 5 };
+
+inline constexpr std::size_t kIbtHeaderSize = 112;
+inline constexpr std::size_t kIbtDiskHeaderSize = 32;
+inline constexpr std::size_t kVarHeaderSize = 144;
+
+/// One channel header as stored (144 bytes).
+struct VarHeader {
+  std::array<unsigned char, kVarHeaderSize> raw{};
+  std::int32_t type_code() const { return field(0); }
+  std::int32_t value_offset() const { return field(4); }
+  std::span<const unsigned char, 32> name_bytes() const {
+    return std::span<const unsigned char, 32>(raw.data() + 16, 32);
+  }
+
+ private:
+  std::int32_t field(std::size_t at) const {
+    std::int32_t v;
+    std::memcpy(&v, raw.data() + at, 4);
+    return v;
+  }
+};
+
+/// Where record 0 lies: sesscan falls back to the end of the session text when data_offset is not
+/// positive; runpick takes data_offset as it stands.
+enum class RecordStart { DataOffsetOrAfterSessionText, DataOffset };
+
+struct IbtFile {
+  explicit IbtFile(BufferedReader r) : reader(std::move(r)) {}
+  BufferedReader reader;
+  std::int64_t session_info_length = 0;
+  std::int64_t session_info_offset = 0;
+  std::int64_t channel_count = 0;
+  std::int64_t channel_header_offset = 0;
+  std::int64_t record_length = 0;
+  std::int64_t data_offset = 0;
+  std::int32_t record_count = 0;
+  std::vector<VarHeader> channels;
+  std::string session_text;
+  RecordStart record_start = RecordStart::DataOffset;
+  /// The one record buffer, sized at the first record read.
+  std::vector<unsigned char> record;
+};
+
+/// Opens the file and reads the header and the disk header.
+Result<IbtFile> open_ibt_header(const std::string& path, RecordStart record_start);
+/// Seeks to the session-information text, reads and decodes it into file.session_text.
+Result<void> read_session_text(IbtFile& file);
+/// Seeks to the channel table and reads channel_count headers (none when it is not positive).
+Result<void> read_channel_headers(IbtFile& file);
+
+/// Calls back between the steps of opening, so that a tool can report as it goes.
+struct OpenProgress {
+  virtual ~OpenProgress() = default;
+  virtual void after_disk_header(const IbtFile&) {}
+  virtual void after_session_text(const IbtFile&) {}
+};
+
+/// Header, disk header, the session text when wanted, and the channel headers, in this order.
+Result<IbtFile> open_ibt_file(const std::string& path, bool wants_session_text,
+                              OpenProgress* progress = nullptr);
+
+/// The first channel header whose decoded name equals name exactly, or nothing.
+const VarHeader* find_channel(std::span<const VarHeader> channels, std::string_view name);
+
+/// File position of record 0.
+Result<std::uint64_t> data_start(const IbtFile& file);
+/// Positions the reader at record index.
+Result<void> seek_record(IbtFile& file, std::uint64_t index);
+/// Reads the next record into file.record.
+Result<void> read_record(IbtFile& file);
+
+// ---- Channel values ------------------------------------------------------------------------
+
+/// How a tool reads a channel; decides the bytes that must lie inside the record.
+enum class ChannelRead { F32, F64, F64Raw, I32, I8, Bool };
+
+/// A resolved channel: where its value lies in a record and its declared type. Absent channels
+/// read as 0, 0.0 or false.
+struct ChannelHandle {
+  std::int64_t offset = -1;
+  std::int32_t type_code = 0;
+  bool present() const { return offset >= 0; }
+};
+
+/// Looks a channel up by name and checks that the bytes its read needs lie inside a record;
+/// a channel that does not fit is InvalidData ("channel {name} does not fit in a record of
+/// {record_length} bytes"); a negative record length is InvalidData as well.
+Result<ChannelHandle> resolve_channel(const IbtFile& file, std::string_view name, ChannelRead read);
+
+using RecordBytes = std::span<const unsigned char>;
+
+namespace detail {
+template <class T>
+inline T load(RecordBytes record, const ChannelHandle& h) {
+  T v{};
+  if (h.offset >= 0 && static_cast<std::uint64_t>(h.offset) + sizeof(T) <= record.size()) {
+    std::memcpy(&v, record.data() + h.offset, sizeof(T));
+  }
+  return v;
+}
+}  // namespace detail
+
+/// The four bytes as a 32-bit float, whatever the declared type.
+inline float read_f32(RecordBytes r, const ChannelHandle& h) { return detail::load<float>(r, h); }
+/// The eight bytes as a 64-bit float when the channel is declared double; 0.0 otherwise.
+inline double read_f64(RecordBytes r, const ChannelHandle& h) {
+  return h.type_code == static_cast<std::int32_t>(VarType::Double) ? detail::load<double>(r, h) : 0.0;
+}
+/// The eight bytes as a 64-bit float, whatever the declared type.
+inline double read_f64_raw(RecordBytes r, const ChannelHandle& h) { return detail::load<double>(r, h); }
+/// The four bytes as a signed 32-bit integer, whatever the declared type.
+inline std::int32_t read_i32(RecordBytes r, const ChannelHandle& h) {
+  return detail::load<std::int32_t>(r, h);
+}
+/// The first byte as a signed 8-bit integer.
+inline std::int8_t read_i8(RecordBytes r, const ChannelHandle& h) { return detail::load<std::int8_t>(r, h); }
+/// Bool channels: the byte is not 0; int channels: the integer is not 0; any other type: false.
+inline bool read_bool(RecordBytes r, const ChannelHandle& h) {
+  if (h.type_code == static_cast<std::int32_t>(VarType::Bool)) return detail::load<std::uint8_t>(r, h) != 0;
+  if (h.type_code == static_cast<std::int32_t>(VarType::Int)) return detail::load<std::int32_t>(r, h) != 0;
+  return false;
+}
+
+}  // namespace telemetry

@@ -1,0 +1,218 @@
+#include "telemetry/json_writer.h"
+
+#include <cerrno>
+#include <cmath>
+#include <charconv>
+#include <cstring>
+
+#include "telemetry/float_text.h"
+
+namespace telemetry {
+
+JsonWriter::JsonWriter(TextSink& sink, int indent, std::size_t buffer_size)
+    : sink_(sink),
+      indent_(indent),
+      capacity_(buffer_size < 256 ? 256 : buffer_size),
+      buffer_(new char[capacity_]) {
+  stack_.reserve(16);
+}
+
+void JsonWriter::flush() {
+  if (size_ == 0) return;
+  if (!error_) {
+    auto r = sink_.write(std::string_view(buffer_.get(), size_));
+    if (!r) error_ = std::move(r).error();
+  }
+  size_ = 0;
+}
+
+void JsonWriter::put(const char* s, std::size_t n) {
+  while (n > 0) {
+    if (size_ == capacity_) flush();
+    const std::size_t chunk = std::min(n, capacity_ - size_);
+    std::memcpy(buffer_.get() + size_, s, chunk);
+    size_ += chunk;
+    s += chunk;
+    n -= chunk;
+  }
+}
+
+void JsonWriter::raw(std::string_view text) { put(text.data(), text.size()); }
+
+void JsonWriter::newline_indent(std::size_t depth) {
+  if (indent_ == 0) return;
+  const std::size_t n = 1 + depth * static_cast<std::size_t>(indent_);
+  if (n > capacity_) {
+    put("\n", 1);
+    for (std::size_t i = 1; i < n; ++i) put(" ", 1);
+    return;
+  }
+  reserve(n);
+  buffer_[size_] = '\n';
+  std::memset(buffer_.get() + size_ + 1, ' ', n - 1);
+  size_ += n;
+}
+
+void JsonWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (stack_.empty()) return;
+  Level& level = stack_.back();
+  if (level.has_items) {
+    reserve(1);
+    put(',');
+  }
+  level.has_items = true;
+  newline_indent(stack_.size());
+}
+
+void JsonWriter::key(std::string_view name) {
+  before_value();
+  put_string(name);
+  reserve(2);
+  put(':');
+  if (indent_ != 0) put(' ');
+  after_key_ = true;
+}
+
+void JsonWriter::begin_object() {
+  before_value();
+  reserve(1);
+  put('{');
+  stack_.push_back(Level{true, false});
+}
+
+void JsonWriter::begin_array() {
+  before_value();
+  reserve(1);
+  put('[');
+  stack_.push_back(Level{false, false});
+}
+
+void JsonWriter::end_object() {
+  const bool had_items = stack_.back().has_items;
+  stack_.pop_back();
+  if (had_items) newline_indent(stack_.size());
+  reserve(1);
+  put('}');
+}
+
+void JsonWriter::end_array() {
+  const bool had_items = stack_.back().has_items;
+  stack_.pop_back();
+  if (had_items) newline_indent(stack_.size());
+  reserve(1);
+  put(']');
+}
+
+void JsonWriter::null() {
+  before_value();
+  raw("null");
+}
+
+void JsonWriter::boolean(bool b) {
+  before_value();
+  raw(b ? "true" : "false");
+}
+
+void JsonWriter::uint(std::uint64_t v) {
+  before_value();
+  reserve(20);
+  size_ = static_cast<std::size_t>(std::to_chars(buffer_.get() + size_, buffer_.get() + capacity_, v).ptr -
+                                   buffer_.get());
+}
+
+void JsonWriter::sint(std::int64_t v) {
+  before_value();
+  reserve(20);
+  size_ = static_cast<std::size_t>(std::to_chars(buffer_.get() + size_, buffer_.get() + capacity_, v).ptr -
+                                   buffer_.get());
+}
+
+void JsonWriter::f64(double v) {
+  if (!std::isfinite(v)) {
+    null();
+    return;
+  }
+  before_value();
+  reserve(kFloatTextMax);
+  size_ += format_json_double(v, buffer_.get() + size_);
+}
+
+void JsonWriter::string(std::string_view text) {
+  before_value();
+  put_string(text);
+}
+
+void JsonWriter::put_string(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  reserve(1);
+  put('"');
+  std::size_t run = 0;  // start of the current stretch of characters that need no escape
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    put(text.data() + run, i - run);
+    run = i + 1;
+    reserve(6);
+    switch (c) {
+      case '"': put("\\\"", 2); break;
+      case '\\': put("\\\\", 2); break;
+      case '\b': put("\\b", 2); break;
+      case '\t': put("\\t", 2); break;
+      case '\n': put("\\n", 2); break;
+      case '\f': put("\\f", 2); break;
+      case '\r': put("\\r", 2); break;
+      default: {
+        const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        put(esc, 6);
+      }
+    }
+  }
+  put(text.data() + run, text.size() - run);
+  reserve(1);
+  put('"');
+}
+
+void JsonWriter::value(const JsonValue& v) {
+  switch (v.kind()) {
+    case JsonValue::Kind::Null: null(); break;
+    case JsonValue::Kind::Bool: boolean(v.as_bool()); break;
+    case JsonValue::Kind::UInt: uint(v.as_uint()); break;
+    case JsonValue::Kind::NegInt: sint(v.as_int()); break;
+    case JsonValue::Kind::Float: f64(v.as_double()); break;
+    case JsonValue::Kind::String: string(v.as_string()); break;
+    case JsonValue::Kind::Array:
+      begin_array();
+      for (const JsonValue& e : v.elements()) value(e);
+      end_array();
+      break;
+    case JsonValue::Kind::Object:
+      begin_object();
+      for (const JsonMember& m : v.members()) {
+        key(m.key.view());
+        value(m.value);
+      }
+      end_object();
+      break;
+    case JsonValue::Kind::Custom: v.custom_node().write(*this); break;
+  }
+}
+
+Result<void> JsonWriter::finish() {
+  flush();
+  if (error_) return Failure(*error_);
+  return {};
+}
+
+std::string json_text(const JsonValue& v, int indent) {
+  StringSink sink;
+  JsonWriter writer(sink, indent, 1 << 16);
+  writer.value(v);
+  (void)writer.finish();
+  return sink.text();
+}
+
+}  // namespace telemetry

@@ -1,0 +1,22 @@
+#include "telemetry/text_sink.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace telemetry {
+
+Result<void> FdSink::write(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd_, text.data(), text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failure(os_error(errno));
+    }
+    if (n == 0) return Failure(write_zero());
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace telemetry

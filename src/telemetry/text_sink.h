@@ -1,0 +1,51 @@
+#pragma once
+// Destinations of text: standard output and error, an output file, or memory (tests).
+
+#include <string>
+#include <string_view>
+
+#include "telemetry/result.h"
+
+namespace telemetry {
+
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  /// Takes all of text or fails.
+  virtual Result<void> write(std::string_view text) = 0;
+};
+
+/// Collects text in memory.
+class StringSink : public TextSink {
+ public:
+  Result<void> write(std::string_view text) override {
+    text_.append(text);
+    return {};
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+/// Writes to a file descriptor: interrupted writes are repeated, a write of zero bytes is the
+/// WriteZero error, other failures the operating-system error.
+class FdSink : public TextSink {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  Result<void> write(std::string_view text) override;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+/// The two console streams of one run.
+struct Console {
+  TextSink& out;
+  TextSink& err;
+  /// Writes a message to standard error; a console that cannot take it is not an error.
+  void message(std::string_view text) const { (void)err.write(text); }
+};
+
+}  // namespace telemetry

@@ -1,0 +1,50 @@
+#pragma once
+// Helpers shared by the tests: temporary folders, running a tool's run function with captured
+// streams, and the fixture writer for small recordings (ibtwrite::IbtFixture).
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ibtwrite/ibt_writer.h"
+#include "telemetry/text_sink.h"
+
+namespace testing_support {
+
+using ibtwrite::IbtFixture;
+using ibtwrite::VarType;
+
+/// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  /// path() + "/" + name.
+  std::string file(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunOutput {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+/// The signature of a tool's run driver.
+using RunFunction = std::function<int(std::span<const std::string>, const telemetry::Console&)>;
+
+/// Calls run with the arguments (the program name first) and returns what it wrote.
+RunOutput run_captured(const RunFunction& run, std::vector<std::string> args);
+
+/// Reads a whole file (empty when it cannot be read).
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+}  // namespace testing_support

@@ -1,0 +1,119 @@
+#include "ibtwrite/ibt_writer.h"
+
+#include <algorithm>
+#include <fstream>
+#include <stdexcept>
+
+namespace ibtwrite {
+namespace {
+
+constexpr std::int32_t kHeaderSize = 112;
+constexpr std::int32_t kDiskHeaderSize = 32;
+constexpr std::int32_t kVarHeaderSize = 144;
+
+void put_i32(std::string& out, std::size_t at, std::int32_t v) { std::memcpy(out.data() + at, &v, 4); }
+
+}  // namespace
+
+int type_width(VarType type) {
+  switch (type) {
+    case VarType::Char:
+    case VarType::Bool: return 1;
+    case VarType::Double: return 8;
+    default: return 4;
+  }
+}
+
+IbtOffsets natural_offsets(const IbtLayout& layout) {
+  IbtOffsets o{};
+  o.channel_header_offset = kHeaderSize + kDiskHeaderSize;
+  o.session_info_offset =
+      o.channel_header_offset + static_cast<std::int32_t>(layout.channels.size()) * kVarHeaderSize;
+  o.data_offset = o.session_info_offset + static_cast<std::int32_t>(layout.session_text.size());
+  return o;
+}
+
+std::string encode_prefix(const IbtLayout& layout) {
+  const IbtOffsets o = natural_offsets(layout);
+  std::string out(static_cast<std::size_t>(o.data_offset), '\0');
+  put_i32(out, 0, 2);   // version
+  put_i32(out, 4, 1);   // status
+  put_i32(out, 8, 60);  // tick rate
+  put_i32(out, 12, 0);
+  put_i32(out, 16, layout.session_info_length.value_or(static_cast<std::int32_t>(layout.session_text.size())));
+  put_i32(out, 20, layout.session_info_offset.value_or(o.session_info_offset));
+  put_i32(out, 24, layout.channel_count.value_or(static_cast<std::int32_t>(layout.channels.size())));
+  put_i32(out, 28, layout.channel_header_offset.value_or(o.channel_header_offset));
+  put_i32(out, 32, 1);  // buffer count
+  put_i32(out, 36, layout.record_length);
+  put_i32(out, 48, 0);
+  put_i32(out, 52, layout.data_offset.value_or(o.data_offset));
+  put_i32(out, kHeaderSize + 28, layout.record_count.value_or(0));
+
+  for (std::size_t i = 0; i < layout.channels.size(); ++i) {
+    const ChannelDef& c = layout.channels[i];
+    const std::size_t at = static_cast<std::size_t>(o.channel_header_offset) + i * kVarHeaderSize;
+    put_i32(out, at + 0, static_cast<std::int32_t>(c.type));
+    put_i32(out, at + 4, c.offset);
+    put_i32(out, at + 8, c.count);
+    std::memcpy(out.data() + at + 16, c.name.data(), std::min<std::size_t>(c.name.size(), 32));
+    std::memcpy(out.data() + at + 112, c.unit.data(), std::min<std::size_t>(c.unit.size(), 32));
+  }
+  std::memcpy(out.data() + o.session_info_offset, layout.session_text.data(), layout.session_text.size());
+  return out;
+}
+
+void RecordBuffer::set(const ChannelDef& channel, double value, int element) {
+  const std::size_t at = static_cast<std::size_t>(channel.offset) +
+                         static_cast<std::size_t>(element) * type_width(channel.type);
+  switch (channel.type) {
+    case VarType::Char:
+    case VarType::Bool: put(at, static_cast<std::uint8_t>(static_cast<std::int64_t>(value))); break;
+    case VarType::Int:
+    case VarType::Bitfield: put(at, static_cast<std::int32_t>(static_cast<std::int64_t>(value))); break;
+    case VarType::Float: put(at, static_cast<float>(value)); break;
+    case VarType::Double: put(at, value); break;
+  }
+}
+
+std::int32_t IbtFixture::add_channel(std::string name, VarType type, std::optional<std::int32_t> offset) {
+  const std::int32_t at = offset.value_or(next_offset_);
+  layout_.channels.push_back(ChannelDef{std::move(name), type, at, 1, ""});
+  next_offset_ = std::max(next_offset_, at + type_width(type));
+  if (!record_length_fixed_) layout_.record_length = std::max(layout_.record_length, next_offset_);
+  return at;
+}
+
+const ChannelDef* IbtFixture::find(std::string_view name) const {
+  for (const ChannelDef& c : layout_.channels) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+void IbtFixture::add_record(std::initializer_list<std::pair<std::string_view, double>> values) {
+  RecordBuffer rec(static_cast<std::size_t>(std::max(layout_.record_length, 0)));
+  for (const auto& [name, value] : values) {
+    const ChannelDef* c = find(name);
+    if (c == nullptr) throw std::invalid_argument("fixture has no channel " + std::string(name));
+    rec.set(*c, value);
+  }
+  records_.push_back(rec.bytes());
+}
+
+std::string IbtFixture::bytes() const {
+  IbtLayout layout = layout_;
+  if (!layout.record_count) layout.record_count = static_cast<std::int32_t>(records_.size());
+  std::string out = encode_prefix(layout);
+  for (const std::string& r : records_) out += r;
+  return out;
+}
+
+void IbtFixture::write(const std::string& path, std::optional<std::size_t> truncate_at) const {
+  std::string data = bytes();
+  if (truncate_at && *truncate_at < data.size()) data.resize(*truncate_at);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+}  // namespace ibtwrite
