@@ -1,0 +1,17 @@
+// runpick: extracts one lap of an IBT recording and writes it as one compact lap document.
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "runpick/run.h"
+#include "telemetry/text_sink.h"
+
+int main(int argc, char** argv) {
+  // A closed pipe then fails the write with an error value instead of ending the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> args(argv, argv + argc);
+  telemetry::FdSink out(1);
+  telemetry::FdSink err(2);
+  return runpick::run(args, telemetry::Console{out, err});
+}

@@ -1,0 +1,38 @@
+#include "runpick/lap_number.h"
+
+namespace runpick {
+namespace {
+
+telemetry::Failure parse_error(const char* kind) {
+  return telemetry::Failure(telemetry::Error{telemetry::Error::Form::ParseInt, 0, kind, ""});
+}
+
+}  // namespace
+
+telemetry::Result<std::int32_t> parse_lap_number(std::string_view text) {
+  if (text.empty()) return parse_error("Empty");
+  bool negative = false;
+  if (text[0] == '+' || text[0] == '-') {
+    if (text.size() == 1) return parse_error("InvalidDigit");
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  // A character that is not a digit is reported as such even when the digits before it already
+  // went out of range, so every character is checked before the value is built.
+  for (const char c : text) {
+    if (c < '0' || c > '9') return parse_error("InvalidDigit");
+  }
+  // The value is built with its final sign, so that -2147483648 fits.
+  const char* overflow_kind = negative ? "NegOverflow" : "PosOverflow";
+  std::int32_t value = 0;
+  for (const char c : text) {
+    const std::int32_t digit = c - '0';
+    if (__builtin_mul_overflow(value, 10, &value)) return parse_error(overflow_kind);
+    const bool step_overflows = negative ? __builtin_sub_overflow(value, digit, &value)
+                                         : __builtin_add_overflow(value, digit, &value);
+    if (step_overflows) return parse_error(overflow_kind);
+  }
+  return value;
+}
+
+}  // namespace runpick

@@ -1,0 +1,31 @@
+#pragma once
+// Finding the requested lap among the laps of a recording, and the messages around the choice.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runpick/channels.h"
+#include "telemetry/ibt_file.h"
+#include "telemetry/lap_spans.h"
+#include "telemetry/result.h"
+
+namespace runpick {
+
+/// The lap boundary pass over all records from the reader's position (record 0); the lap still
+/// running when the recording ends never becomes a span.
+telemetry::Result<std::vector<telemetry::LapSpan>> detect_laps(telemetry::IbtFile& file,
+                                                               const LapChannels& channels);
+
+/// The first valid span with the requested number, or nullptr.
+const telemetry::LapSpan* select_lap(std::span<const telemetry::LapSpan> spans,
+                                     std::int32_t requested);
+
+/// The not-found line followed by one line per valid span ("  Lap 2: 90.500s").
+std::string available_laps_text(std::span<const telemetry::LapSpan> spans, std::int32_t requested);
+
+/// "Extracting Lap {n}: {ms}ms ({records} samples)".
+std::string extraction_line(const telemetry::LapSpan& span);
+
+}  // namespace runpick

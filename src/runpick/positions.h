@@ -1,0 +1,56 @@
+#pragma once
+// Positions of the lap's samples by dead reckoning (heading and speed integrated record by
+// record, then scaled into 0..100), and the latitude/longitude bounds of its GPS records.
+
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runpick/lap_samples.h"
+
+namespace runpick {
+
+/// The fixed record interval: 60 records per second.
+inline constexpr double kRecordInterval = 1.0 / 60.0;
+
+struct PathPoint {
+  double x;
+  double y;
+};
+
+struct DeadReckoning {
+  bool first = true;
+  double heading = 0.0;  // radians
+  double x = 0.0;        // metres
+  double y = 0.0;
+  std::vector<PathPoint> points;  // one per record, in record order
+  double min_x = std::numeric_limits<double>::max();
+  double min_y = std::numeric_limits<double>::max();
+  double max_x = std::numeric_limits<double>::lowest();
+  double max_y = std::numeric_limits<double>::lowest();
+
+  /// Integrates one record: the first record takes its heading from Yaw, every later one turns
+  /// by its own YawRate over one interval. Appends the new point and widens the bounds.
+  void advance(double yaw, double yaw_rate, double speed);
+};
+
+struct GpsBounds {
+  double min_lat = std::numeric_limits<double>::max();
+  double max_lat = std::numeric_limits<double>::lowest();
+  double min_lon = std::numeric_limits<double>::max();
+  double max_lon = std::numeric_limits<double>::lowest();
+  bool has_gps = false;
+
+  /// Takes one GPS record into account (a NaN coordinate changes no bound).
+  void add(double lat, double lon);
+};
+
+/// Scales the path into 0..100 on its longer side and stores the integer coordinates in the
+/// samples (sample i gets point i), unless the path is no longer than 1 m. Returns the console
+/// lines: the track size or the warning, then the GPS bounds when there were GPS records.
+std::string normalise_positions(const DeadReckoning& path, const GpsBounds& gps,
+                                std::span<LapSample> samples);
+
+}  // namespace runpick

@@ -1,0 +1,106 @@
+#include "runpick/run.h"
+
+#include <vector>
+
+#include "runpick/channels.h"
+#include "runpick/lap_document.h"
+#include "runpick/lap_number.h"
+#include "runpick/lap_samples.h"
+#include "runpick/lap_selection.h"
+#include "runpick/positions.h"
+#include "telemetry/ibt_file.h"
+#include "telemetry/lap_spans.h"
+
+namespace runpick {
+
+using telemetry::Failure;
+using telemetry::Result;
+
+namespace {
+
+enum class Outcome { Written, LapNotFound };
+
+/// Everything gathered from the chosen lap's records.
+struct ExtractedLap {
+  std::vector<LapSample> samples;
+  LapStats stats;
+  DeadReckoning path;
+  GpsBounds gps;
+};
+
+/// Reads the lap's records once: one sample, one path point and one statistics update each.
+Result<ExtractedLap> extract_lap(telemetry::IbtFile& file, const LapChannels& channels,
+                                 const telemetry::LapSpan& span) {
+  ExtractedLap lap;
+  const std::uint64_t count = telemetry::span_record_count(span);
+  lap.samples.reserve(static_cast<std::size_t>(count));
+  lap.path.points.reserve(static_cast<std::size_t>(count));
+  IBT_TRY(telemetry::seek_record(file, span.start_record));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    IBT_TRY(telemetry::read_record(file));
+    const RecordValues v = read_record_values(file.record, channels);
+    lap.path.advance(v.yaw, v.yaw_rate, v.speed);
+    const LapSample sample = encode_sample(v, span.start_time);
+    if (sample.gps) lap.gps.add(v.lat, v.lon);
+    lap.stats.add(v);
+    lap.samples.push_back(sample);
+  }
+  return lap;
+}
+
+Result<Outcome> run_extraction(const std::string& path, std::int32_t requested,
+                               const telemetry::Console& console) {
+  auto opened = telemetry::open_ibt_file(path, false);
+  if (!opened) return Failure(std::move(opened).error());
+  telemetry::IbtFile& file = *opened;
+
+  auto resolved = resolve_lap_channels(file);
+  if (!resolved) return Failure(std::move(resolved).error());
+  const LapChannels& channels = *resolved;
+
+  IBT_TRY(telemetry::seek_record(file, 0));
+  auto detected = detect_laps(file, channels);
+  if (!detected) return Failure(std::move(detected).error());
+  const std::vector<telemetry::LapSpan>& spans = *detected;
+
+  const telemetry::LapSpan* span = select_lap(spans, requested);
+  if (span == nullptr) {
+    console.message(available_laps_text(spans, requested));
+    return Outcome::LapNotFound;
+  }
+  console.message(extraction_line(*span));
+
+  auto extracted = extract_lap(file, channels, *span);
+  if (!extracted) return Failure(std::move(extracted).error());
+  ExtractedLap& lap = *extracted;
+
+  console.message(normalise_positions(lap.path, lap.gps, lap.samples));
+  const LapSummary summary = summarize_lap(lap.stats, lap.samples.size());
+  const telemetry::JsonValue document =
+      build_lap_document(*span, std::move(lap.samples), summary, lap.gps);
+  IBT_TRY(write_lap_document(document, console.out));
+  return Outcome::Written;
+}
+
+}  // namespace
+
+int run(std::span<const std::string> args, const telemetry::Console& console) {
+  if (args.size() < 3) {
+    const std::string program = args.empty() ? std::string() : args[0];
+    console.message("Usage: " + program + " <path_to_ibt_file> <lap_number>\n");
+    return 1;
+  }
+  auto requested = parse_lap_number(args[2]);
+  if (!requested) {
+    console.message("Error: " + requested.error().describe() + "\n");
+    return 1;
+  }
+  auto outcome = run_extraction(args[1], *requested, console);
+  if (!outcome) {
+    console.message("Error: " + outcome.error().describe() + "\n");
+    return 1;
+  }
+  return *outcome == Outcome::Written ? 0 : 1;
+}
+
+}  // namespace runpick

@@ -1,0 +1,15 @@
+#pragma once
+// The runpick run: command line, the order of the extraction, messages and exit status.
+
+#include <span>
+#include <string>
+
+#include "telemetry/text_sink.h"
+
+namespace runpick {
+
+/// Runs runpick with the arguments as given (the program first) and returns the exit status: 0
+/// after the lap document was written, 1 after the usage text, the lap listing or an error line.
+int run(std::span<const std::string> args, const telemetry::Console& console);
+
+}  // namespace runpick
