@@ -146,14 +146,33 @@ void JsonWriter::string(std::string_view text) {
   put_string(text);
 }
 
+namespace {
+
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+}  // namespace
+
 void JsonWriter::put_string(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  // Most strings (every member name) need no escape: one reserve, one copy.
+  std::size_t first_escape = 0;
+  while (first_escape < text.size() && !needs_escape(static_cast<unsigned char>(text[first_escape]))) {
+    ++first_escape;
+  }
+  if (first_escape == text.size() && text.size() + 2 <= capacity_) {
+    reserve(text.size() + 2);
+    put('"');
+    std::memcpy(buffer_.get() + size_, text.data(), text.size());
+    size_ += text.size();
+    put('"');
+    return;
+  }
   reserve(1);
   put('"');
   std::size_t run = 0;  // start of the current stretch of characters that need no escape
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = first_escape; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (!needs_escape(c)) continue;
     put(text.data() + run, i - run);
     run = i + 1;
     reserve(6);
