@@ -8,12 +8,61 @@
 #include "telemetry/float_text.h"
 
 namespace telemetry {
+namespace {
+
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+std::size_t decimal_length(std::uint64_t v) {
+  std::size_t n = 1;
+  while (v >= 10000) {
+    v /= 10000;
+    n += 4;
+  }
+  if (v >= 1000) return n + 3;
+  if (v >= 100) return n + 2;
+  if (v >= 10) return n + 1;
+  return n;
+}
+
+/// Writes v in decimal at out (room for 20 characters) and returns the end.
+char* write_decimal(char* out, std::uint64_t v) {
+  char* const end = out + decimal_length(v);
+  char* p = end;
+  while (v >= 100) {
+    const auto pair = static_cast<std::size_t>(v % 100) * 2;
+    v /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (v >= 10) {
+    const auto pair = static_cast<std::size_t>(v) * 2;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+// Spaces copied in one fixed-size block; the buffer has room behind its capacity for the part
+// of the block beyond the indent.
+constexpr std::size_t kSpaceBlock = 64;
+constexpr char kSpaces[kSpaceBlock + 1] =
+    "                                                                ";
+constexpr std::size_t kShortName = 16;
+
+}  // namespace
 
 JsonWriter::JsonWriter(TextSink& sink, int indent, std::size_t buffer_size)
     : sink_(sink),
       indent_(indent),
       capacity_(buffer_size < 256 ? 256 : buffer_size),
-      buffer_(new char[capacity_]) {
+      buffer_(new char[capacity_ + kSlack]) {
   stack_.reserve(16);
 }
 
@@ -69,11 +118,50 @@ void JsonWriter::before_value() {
 }
 
 void JsonWriter::key(std::string_view name) {
-  before_value();
-  put_string(name);
-  reserve(2);
-  put(':');
-  if (indent_ != 0) put(' ');
+  // Member names are short and need no escape: separator, line break, indent, name and colon go
+  // into the buffer with one room check.
+  const std::size_t indent = indent_ == 0 ? 0 : 1 + stack_.size() * static_cast<std::size_t>(indent_);
+  const std::size_t need = 1 + indent + name.size() + 4;
+  bool plain = need <= capacity_ && !stack_.empty() && !after_key_;
+  for (std::size_t i = 0; plain && i < name.size(); ++i) {
+    plain = !needs_escape(static_cast<unsigned char>(name[i]));
+  }
+  if (!plain) {
+    before_value();
+    put_string(name);
+    reserve(2);
+    put(':');
+    if (indent_ != 0) put(' ');
+    after_key_ = true;
+    return;
+  }
+  reserve(need);
+  char* p = buffer_.get() + size_;
+  Level& level = stack_.back();
+  if (level.has_items) *p++ = ',';
+  level.has_items = true;
+  if (indent != 0) {
+    *p = '\n';
+    if (indent - 1 <= kSpaceBlock) {
+      std::memcpy(p + 1, kSpaces, kSpaceBlock);
+    } else {
+      std::memset(p + 1, ' ', indent - 1);
+    }
+    p += indent;
+  }
+  *p++ = '"';
+  if (name.size() <= kShortName) {
+    char block[kShortName] = {};
+    std::memcpy(block, name.data(), name.size());
+    std::memcpy(p, block, kShortName);
+  } else {
+    std::memcpy(p, name.data(), name.size());
+  }
+  p += name.size();
+  *p++ = '"';
+  *p++ = ':';
+  if (indent_ != 0) *p++ = ' ';
+  size_ = static_cast<std::size_t>(p - buffer_.get());
   after_key_ = true;
 }
 
@@ -120,15 +208,19 @@ void JsonWriter::boolean(bool b) {
 void JsonWriter::uint(std::uint64_t v) {
   before_value();
   reserve(20);
-  size_ = static_cast<std::size_t>(std::to_chars(buffer_.get() + size_, buffer_.get() + capacity_, v).ptr -
-                                   buffer_.get());
+  size_ = static_cast<std::size_t>(write_decimal(buffer_.get() + size_, v) - buffer_.get());
 }
 
 void JsonWriter::sint(std::int64_t v) {
   before_value();
-  reserve(20);
-  size_ = static_cast<std::size_t>(std::to_chars(buffer_.get() + size_, buffer_.get() + capacity_, v).ptr -
-                                   buffer_.get());
+  reserve(21);
+  char* p = buffer_.get() + size_;
+  std::uint64_t magnitude = static_cast<std::uint64_t>(v);
+  if (v < 0) {
+    *p++ = '-';
+    magnitude = ~magnitude + 1;  // also right for the most negative value
+  }
+  size_ = static_cast<std::size_t>(write_decimal(p, magnitude) - buffer_.get());
 }
 
 void JsonWriter::f64(double v) {
@@ -145,12 +237,6 @@ void JsonWriter::string(std::string_view text) {
   before_value();
   put_string(text);
 }
-
-namespace {
-
-bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
-
-}  // namespace
 
 void JsonWriter::put_string(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -59,6 +59,9 @@ class JsonWriter {
   /// A quoted, escaped string token.
   void put_string(std::string_view text);
 
+  /// Room behind the capacity for fixed-size block copies that reach past the bytes they write.
+  static constexpr std::size_t kSlack = 96;
+
   struct Level {
     bool is_object;
     bool has_items;
