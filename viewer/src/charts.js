@@ -1,0 +1,241 @@
+// Traces against lap distance: speed, pedals, gear and steering, one uPlot
+// chart each, with a shared cursor and a shared x zoom.
+import uPlot from 'uplot';
+import { h } from './dom.js';
+
+const COLORS = {
+  speed: '#1f6fb4',
+  throttle: '#2a9d3a',
+  brake: '#d62728',
+  gear: '#7b4fb5',
+  steer: '#e07b00',
+};
+
+const CHARTS = [
+  { key: 'speed', title: 'Speed', unit: 'km/h', height: 200, series: [['speed', 'Speed']] },
+  {
+    key: 'pedals',
+    title: 'Throttle / brake',
+    unit: '%',
+    height: 140,
+    range: [-2, 102],
+    series: [
+      ['throttle', 'Throttle'],
+      ['brake', 'Brake'],
+    ],
+  },
+  {
+    key: 'gear',
+    title: 'Gear',
+    unit: '',
+    height: 110,
+    stepped: true,
+    range: (u, min, max) => [Math.min(0, min ?? 0) - 0.5, Math.max(1, max ?? 1) + 0.5],
+    incrs: [1, 2, 5, 10],
+    space: 14,
+    series: [['gear', 'Gear']],
+  },
+  {
+    key: 'steer',
+    title: 'Steering',
+    unit: '°',
+    height: 200,
+    // Symmetric about straight ahead, so left and right read alike.
+    range: (u, min, max) => {
+      const m = Math.max(Math.abs(min ?? 0), Math.abs(max ?? 0), 10) * 1.1;
+      return [-m, m];
+    },
+    series: [['steer', 'Steering']],
+  },
+];
+
+let syncCounter = 0;
+
+export class TraceCharts {
+  /**
+   * @param {HTMLElement} container
+   * @param {{onHover: (x: number|null) => void}} opts
+   */
+  constructor(container, { onHover }) {
+    this.container = container;
+    this.onHover = onHover;
+    this.plots = [];
+    this.syncKey = `traces-${++syncCounter}`;
+    this.lastX = undefined;
+    this.zooming = false;
+    this.ro = new ResizeObserver(() => this.resize());
+    this.ro.observe(container);
+  }
+
+  /**
+   * @param {{unit: {label: string}, main: {label: string, cols: object},
+   *          compare: {label: string, cols: object}|null,
+   *          zones: Array<[number, number]>, sectors: Array<{x: number, label: string}>}} data
+   */
+  setData({ unit, main, compare, zones, sectors }) {
+    this.destroyPlots();
+    this.zones = zones || [];
+    this.sectors = sectors || [];
+    const fields = ['speed', 'throttle', 'brake', 'gear', 'steer'];
+    let table;
+    if (compare) {
+      table = uPlot.join([
+        [main.cols.x, ...fields.map((f) => main.cols[f])],
+        [compare.cols.x, ...fields.map((f) => compare.cols[f])],
+      ]);
+    } else {
+      table = [main.cols.x, ...fields.map((f) => main.cols[f])];
+    }
+    const xs = table[0];
+    const col = (lap, f) => table[1 + lap * fields.length + fields.indexOf(f)];
+    const width = this.width();
+    this.container.replaceChildren();
+    for (const def of CHARTS) {
+      const series = [{ label: `Distance (${unit.label})` }];
+      const data = [xs];
+      const laps = compare ? [0, 1] : [0];
+      for (const lap of laps) {
+        for (const [field, name] of def.series) {
+          series.push({
+            label: `${name} ${lap === 0 ? main.label : compare.label}`,
+            stroke: COLORS[field] + (lap === 0 ? '' : '99'),
+            width: lap === 0 ? 1.5 : 1.25,
+            dash: lap === 0 ? undefined : [6, 4],
+            spanGaps: true,
+            points: { show: false },
+            paths: def.stepped ? uPlot.paths.stepped({ align: 1 }) : undefined,
+          });
+          data.push(col(lap, field));
+        }
+      }
+      const caption = h(
+        'div',
+        { class: 'chart-caption' },
+        h('span', { class: 'chart-title' }, def.title, def.unit ? ` (${def.unit})` : ''),
+        ...def.series.map(([field, name]) =>
+          h('span', { class: 'swatch' }, h('i', { style: `background:${COLORS[field]}` }), name)
+        ),
+        compare ? h('span', { class: 'swatch dashed' }, h('i', { style: 'border-color:#666' }), compare.label) : null
+      );
+      const holder = h('div', { class: `chart chart-${def.key}`, dataset: { chart: def.key } });
+      this.container.append(h('div', { class: 'chart-wrap' }, caption, holder));
+      const opts = {
+        width,
+        height: def.height,
+        legend: { show: false },
+        // The same padding on every chart keeps their x positions aligned.
+        padding: [8, 16, 4, 0],
+        cursor: {
+          sync: { key: this.syncKey, setSeries: false },
+          drag: { x: true, y: false, setScale: true },
+          points: { show: false },
+        },
+        scales: {
+          x: { time: false },
+          y: def.range ? { range: def.range } : {},
+        },
+        axes: [
+          {
+            show: def.key === 'steer',
+            label: def.key === 'steer' ? `Lap distance (${unit.label})` : undefined,
+            size: def.key === 'steer' ? 50 : 0,
+          },
+          // Only the keys a chart sets: an undefined key would replace uPlot's default.
+          Object.assign({ size: 50 }, def.incrs && { incrs: def.incrs }, def.space && { space: def.space }),
+        ],
+        series,
+        hooks: {
+          drawClear: [(u) => this.drawZones(u)],
+          draw: [(u) => this.drawSectors(u, def.key === 'speed')],
+          setCursor: [(u) => this.cursorMoved(u)],
+          setScale: [(u, key) => this.scaleChanged(u, key)],
+        },
+      };
+      this.plots.push(new uPlot(opts, data, holder));
+    }
+  }
+
+  width() {
+    return Math.max(300, Math.floor(this.container.clientWidth || 800));
+  }
+
+  resize() {
+    const w = this.width();
+    for (const p of this.plots) if (p.width !== w) p.setSize({ width: w, height: p.height });
+  }
+
+  drawZones(u) {
+    if (!this.zones.length) return;
+    const { ctx, bbox } = u;
+    ctx.save();
+    ctx.fillStyle = 'rgba(214, 39, 40, 0.10)';
+    for (const [a, b] of this.zones) {
+      const x0 = u.valToPos(a, 'x', true);
+      const x1 = u.valToPos(b, 'x', true);
+      const left = Math.max(bbox.left, Math.min(x0, x1));
+      const right = Math.min(bbox.left + bbox.width, Math.max(x0, x1));
+      if (right > left) ctx.fillRect(left, bbox.top, right - left, bbox.height);
+    }
+    ctx.restore();
+  }
+
+  drawSectors(u, labelled) {
+    if (!this.sectors.length) return;
+    const { ctx, bbox } = u;
+    ctx.save();
+    ctx.strokeStyle = 'rgba(60, 60, 60, 0.7)';
+    ctx.setLineDash([4 * devicePixelRatio, 3 * devicePixelRatio]);
+    ctx.lineWidth = devicePixelRatio;
+    ctx.fillStyle = '#333';
+    ctx.font = `${11 * devicePixelRatio}px sans-serif`;
+    for (const s of this.sectors) {
+      const x = Math.round(u.valToPos(s.x, 'x', true));
+      if (x < bbox.left || x > bbox.left + bbox.width) continue;
+      ctx.beginPath();
+      ctx.moveTo(x, bbox.top);
+      ctx.lineTo(x, bbox.top + bbox.height);
+      ctx.stroke();
+      if (labelled) ctx.fillText(s.label, x + 3 * devicePixelRatio, bbox.top + 12 * devicePixelRatio);
+    }
+    ctx.restore();
+  }
+
+  cursorMoved(u) {
+    const idx = u.cursor.idx;
+    const x = idx === null || idx === undefined || u.cursor.left < 0 ? null : u.data[0][idx];
+    if (x === this.lastX) return;
+    this.lastX = x;
+    this.onHover(x);
+  }
+
+  scaleChanged(u, key) {
+    if (key !== 'x' || this.zooming) return;
+    this.zooming = true;
+    const { min, max } = u.scales.x;
+    for (const p of this.plots) if (p !== u) p.setScale('x', { min, max });
+    this.zooming = false;
+  }
+
+  /** Zooms every chart to the x range [a, b]. */
+  zoomTo(a, b) {
+    if (this.plots.length) this.plots[0].setScale('x', { min: a, max: b });
+  }
+
+  /** Shows the whole lap again. */
+  resetZoom() {
+    if (!this.plots.length) return;
+    const xs = this.plots[0].data[0];
+    this.zoomTo(xs[0], xs[xs.length - 1]);
+  }
+
+  destroyPlots() {
+    for (const p of this.plots) p.destroy();
+    this.plots = [];
+    this.lastX = undefined;
+  }
+
+  destroy() {
+    this.ro.disconnect();
+    this.destroyPlots();
+  }
+}

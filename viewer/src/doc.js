@@ -1,0 +1,215 @@
+// Recognising a document and reading its laps. The parsed document is never
+// modified: everything derived from it lives in separate arrays.
+
+/** Scales of the integer sample members, per kind of document. */
+export const SCALES = {
+  // sesscan: pedals x10000, angles/accelerations x1000, GPS x1e6
+  session: { dist: 10000, pedal: 10000, steer: 1000, accel: 1000, yawRate: 1000, gps: 1e6 },
+  // runpick: pedals x1000, angles/accelerations x100, GPS x1e5
+  lap: { dist: 10000, pedal: 1000, steer: 100, accel: 100, yawRate: 100, gps: 1e5 },
+};
+
+const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+
+/**
+ * Tells which document `doc` is: 'session' (sesscan), 'lap' (runpick), or
+ * throws an Error whose message says why it is neither.
+ */
+export function detectKind(doc) {
+  if (!isObj(doc)) throw new Error('The file holds JSON, but not an object: not a session or lap document.');
+  if (Array.isArray(doc.laps) && isObj(doc.session)) return 'session';
+  if (Array.isArray(doc.telemetrySamples) && 'lapNumber' in doc) return 'lap';
+  throw new Error('Not a session document (no "laps" and "session") nor a lap document (no "telemetrySamples" and "lapNumber").');
+}
+
+/** Parses the text of a file and recognises it. */
+export function parseDocument(text) {
+  if (text.trim() === '') throw new Error('The file is empty.');
+  let doc;
+  try {
+    doc = JSON.parse(text);
+  } catch (e) {
+    throw new Error(`The file is not valid JSON (${e.message}).`);
+  }
+  return { kind: detectKind(doc), doc };
+}
+
+/**
+ * Lap distance for drawing: the samples' `d` unwrapped across the start/finish
+ * line, placed so that the middle sample lies within the lap (0..10000), and
+ * made strictly increasing (a chart needs ascending x). Returned in units of
+ * `d` (1/10000 of a lap).
+ */
+export function displayDistance(samples) {
+  const n = samples.length;
+  const x = new Float64Array(n);
+  let off = 0;
+  let prev = null;
+  for (let i = 0; i < n; i++) {
+    const d = samples[i].d;
+    if (prev !== null) {
+      if (d - prev < -5000) off += 10000;
+      else if (d - prev > 5000) off -= 10000;
+    }
+    prev = d;
+    x[i] = d + off;
+  }
+  if (n > 0) {
+    const shift = Math.floor(x[n >> 1] / 10000) * 10000;
+    if (shift !== 0) for (let i = 0; i < n; i++) x[i] -= shift;
+  }
+  for (let i = 1; i < n; i++) {
+    if (!(x[i] > x[i - 1])) x[i] = x[i - 1] + 1e-6;
+  }
+  return x;
+}
+
+/**
+ * Columns of one lap in the units that are drawn: speed in km/h, pedals in
+ * percent, steering in degrees. `x` is in the distance unit `unit` (metres
+ * when the track length is known, otherwise percent of a lap).
+ */
+export function lapColumns(samples, kind, unit) {
+  const sc = SCALES[kind];
+  const n = samples.length;
+  const dx = displayDistance(samples);
+  const x = new Array(n);
+  const speed = new Array(n);
+  const throttle = new Array(n);
+  const brake = new Array(n);
+  const gear = new Array(n);
+  const steer = new Array(n);
+  const rad2deg = 180 / Math.PI;
+  for (let i = 0; i < n; i++) {
+    const s = samples[i];
+    x[i] = dx[i] * unit.perD;
+    speed[i] = typeof s.s === 'number' ? s.s * 3.6 : null;
+    throttle[i] = (s.th * 100) / sc.pedal;
+    brake[i] = (s.b * 100) / sc.pedal;
+    gear[i] = s.g;
+    steer[i] = (s.st / sc.steer) * rad2deg;
+  }
+  return { n, x, speed, throttle, brake, gear, steer };
+}
+
+/** Distance unit of a document: metres from the session's track length, else percent. */
+export function distanceUnit(trackLengthKm) {
+  if (typeof trackLengthKm === 'number' && Number.isFinite(trackLengthKm) && trackLengthKm > 0) {
+    return { label: 'm', perD: (trackLengthKm * 1000) / 10000, lengthM: trackLengthKm * 1000 };
+  }
+  return { label: '% of lap', perD: 1 / 100, lengthM: null };
+}
+
+/** Index of the sample whose x is nearest to `v` (x ascending). */
+export function nearestIndex(x, v) {
+  const n = x.length;
+  if (n === 0) return -1;
+  let lo = 0;
+  let hi = n - 1;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (x[mid] < v) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo > 0 && Math.abs(x[lo - 1] - v) <= Math.abs(x[lo] - v)) return lo - 1;
+  return lo;
+}
+
+/** The document's best lap: the first lap whose time equals `best_lap_time_ms`. */
+export function bestLapIndex(doc) {
+  const best = doc.session.best_lap_time_ms;
+  if (typeof best !== 'number') return -1;
+  return doc.laps.findIndex((l) => l.lap_time_ms === best);
+}
+
+/** Whether a lap runs from the line to the line (its samples start and end near it). */
+export function lapIsWhole(lap) {
+  const s = lap.samples;
+  if (!s || s.length === 0) return false;
+  const nearLine = (d) => d <= 100 || d >= 9900;
+  return nearLine(s[0].d) && nearLine(s[s.length - 1].d);
+}
+
+/**
+ * Which sector times of a lap measure a whole sector. A time ends at a passed
+ * boundary except the last one, which runs to the lap's last sample; the first
+ * one starts at the lap's first sample. So: the first needs a lap that starts
+ * at the line, the last needs every boundary passed (`count` entries) and a
+ * lap that ends at the line.
+ */
+export function wholeSectors(lap, count) {
+  const st = lap.sector_times || [];
+  const s = lap.samples || [];
+  const nearLine = (d) => d <= 100 || d >= 9900;
+  const startsAtLine = s.length > 0 && nearLine(s[0].d);
+  const endsAtLine = s.length > 0 && nearLine(s[s.length - 1].d);
+  return st.map((_, i) => {
+    const last = i === st.length - 1;
+    if (last && !(st.length === count && endsAtLine)) return false;
+    if (i === 0 && !startsAtLine) return false;
+    return true;
+  });
+}
+
+/**
+ * Per sector column, the index of the lap with the smallest whole time
+ * (-1 when no lap has a whole time for it). The first lap wins a tie.
+ */
+export function bestSectors(laps) {
+  const count = laps.reduce((m, l) => Math.max(m, (l.sector_times || []).length), 0);
+  const best = new Array(count).fill(-1);
+  laps.forEach((lap, li) => {
+    const whole = wholeSectors(lap, count);
+    (lap.sector_times || []).forEach((t, i) => {
+      if (!whole[i]) return;
+      if (best[i] < 0 || t < laps[best[i]].sector_times[i]) best[i] = li;
+    });
+  });
+  return { count, best };
+}
+
+/**
+ * Sample indices at which a lap passed its sector boundaries: the sector times
+ * add up from the first sample's time stamp, and each sum is the time stamp of
+ * the sample at which the next boundary was passed.
+ */
+export function sectorBoundarySamples(lap) {
+  const st = lap.sector_times || [];
+  const s = lap.samples;
+  const out = [];
+  if (!s || s.length === 0) return out;
+  let t = s[0].ts;
+  let j = 0;
+  for (let k = 0; k < st.length - 1; k++) {
+    t += st[k];
+    while (j < s.length && s[j].ts < t) j++;
+    if (j >= s.length) break;
+    out.push(j);
+  }
+  return out;
+}
+
+/** Share (percent) of a braking zone's distance spent trail braking; null for a zone of no length. */
+export function trailShare(zone) {
+  const len = zone.endDistPct - zone.startDistPct;
+  if (typeof zone.trailBrakeDistPct !== 'number' || !(len > 0)) return null;
+  return (zone.trailBrakeDistPct / len) * 100;
+}
+
+/** Sum of speed x 1/60 s over the samples: the distance the dead reckoning travelled, in metres. */
+export function travelledMetres(samples) {
+  let m = 0;
+  for (const s of samples) if (typeof s.s === 'number') m += s.s / 60;
+  return m;
+}
+
+/** The lap to show first: the fastest lap that runs line to line, else the document's best. */
+export function initialLapIndex(doc) {
+  let pick = -1;
+  doc.laps.forEach((l, i) => {
+    if (lapIsWhole(l) && (pick < 0 || l.lap_time_ms < doc.laps[pick].lap_time_ms)) pick = i;
+  });
+  if (pick < 0) pick = bestLapIndex(doc);
+  if (pick < 0 && doc.laps.length > 0) pick = 0;
+  return pick;
+}

@@ -1,0 +1,27 @@
+// A small helper for building elements.
+export function h(tag, attrs, ...children) {
+  const el = document.createElement(tag);
+  if (attrs) {
+    for (const [k, v] of Object.entries(attrs)) {
+      if (v === undefined || v === null || v === false) continue;
+      if (k === 'class') el.className = v;
+      else if (k === 'dataset') Object.assign(el.dataset, v);
+      else if (k.startsWith('on') && typeof v === 'function') el.addEventListener(k.slice(2), v);
+      else if (k === 'text') el.textContent = v;
+      else el.setAttribute(k, v === true ? '' : v);
+    }
+  }
+  for (const c of children.flat()) {
+    if (c === null || c === undefined || c === false) continue;
+    el.append(c instanceof Node ? c : document.createTextNode(String(c)));
+  }
+  return el;
+}
+
+/** A table cell that shows `text` and keeps the document's own value in data-raw. */
+export function cell(text, raw, attrs = {}) {
+  const td = h('td', attrs, text);
+  if (raw !== undefined) td.dataset.raw = JSON.stringify(raw);
+  if (raw !== undefined && attrs.title === undefined) td.title = `document value: ${JSON.stringify(raw)}`;
+  return td;
+}

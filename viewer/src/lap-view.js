@@ -1,0 +1,104 @@
+// The lap document: its identity, summary, path and traces.
+import { h, cell } from './dom.js';
+import * as f from './format.js';
+import { distanceUnit, lapColumns } from './doc.js';
+import { LapExplorer } from './explorer.js';
+import { gpsSource, xySource } from './positions.js';
+
+export class LapView {
+  constructor(container, doc) {
+    this.doc = doc;
+    this.root = h('div', { class: 'view view-lap' });
+    container.append(this.root);
+    const samples = doc.telemetrySamples;
+    this.unit = distanceUnit(null);
+    this.root.append(this.header(), this.summary());
+    if (samples.length === 0) {
+      this.root.append(h('p', { class: 'empty' }, 'This lap has no samples.'));
+      return;
+    }
+    const explorerEl = h('div');
+    this.root.append(h('section', { class: 'lap-section' }, h('div', { class: 'controls' }, h('h2', null, 'Lap traces')), explorerEl));
+    this.explorer = new LapExplorer(explorerEl, { kind: 'lap', unit: this.unit });
+    const sources = [];
+    // GPS first when the document has it, else the dead-reckoned x/y.
+    if (doc.coordinateSystem === 'gps') {
+      const gps = gpsSource(samples, 'lap');
+      if (gps) sources.push(gps);
+    }
+    const xy = xySource(samples);
+    if (xy) sources.push(xy);
+    this.explorer.show({
+      main: { label: `Lap ${doc.lapNumber}`, samples, cols: lapColumns(samples, 'lap', this.unit) },
+      compare: null,
+      zones: [],
+      sectors: [],
+      sources,
+    });
+  }
+
+  header() {
+    const d = this.doc;
+    const item = (label, value, raw, key) =>
+      h('div', { class: 'item', dataset: { key } }, h('span', { class: 'label' }, label), h('span', { class: 'value', title: `document value: ${JSON.stringify(raw)}`, dataset: { raw: JSON.stringify(raw) } }, value));
+    const b = d.gpsBounds;
+    return h(
+      'header',
+      { class: 'doc-header' },
+      h('h1', { class: 'track' }, `Lap ${d.lapNumber}`, h('span', { class: 'config' }, ` — ${f.lapTime(d.lapTimeMs)}`)),
+      h(
+        'div',
+        { class: 'items' },
+        item('Lap', String(d.lapNumber), d.lapNumber, 'lapNumber'),
+        item('Lap time', f.lapTime(d.lapTimeMs), d.lapTimeMs, 'lapTimeMs'),
+        item('Samples', String(d.sampleCount), d.sampleCount, 'sampleCount'),
+        item('Sample rate', `${d.sampleRateHz} Hz`, d.sampleRateHz, 'sampleRateHz'),
+        item('Positions', d.coordinateSystem === 'gps' ? 'GPS' : 'dead reckoning', d.coordinateSystem, 'coordinateSystem'),
+        item('Valid', d.isValid ? 'yes' : 'no', d.isValid, 'isValid'),
+        b
+          ? item(
+              'GPS bounds',
+              `lat ${b.minLat?.toFixed(6)}…${b.maxLat?.toFixed(6)}, lon ${b.minLon?.toFixed(6)}…${b.maxLon?.toFixed(6)}`,
+              b,
+              'gpsBounds'
+            )
+          : null
+      )
+    );
+  }
+
+  summary() {
+    const s = this.doc.summary || {};
+    const speed = (v) => h('span', null, f.kmh(v), h('small', null, f.ms(v)));
+    const cols = [
+      ['avgSpeed', 'Avg speed', speed(s.avgSpeed)],
+      ['maxSpeed', 'Max speed', speed(s.maxSpeed)],
+      ['maxRpm', 'Max RPM', f.rpm(s.maxRpm)],
+      ['maxLatG', 'Max lat G', f.g(s.maxLatG)],
+      ['maxLongG', 'Max long G', f.g(s.maxLongG)],
+      ['throttlePct', 'On throttle', f.pct(s.throttlePct, 0)],
+      ['brakePct', 'On brake', f.pct(s.brakePct, 0)],
+      ['coastPct', 'Coasting', f.pct(s.coastPct, 0)],
+    ];
+    return h(
+      'section',
+      { class: 'summary' },
+      h('h2', null, 'Summary'),
+      h(
+        'div',
+        { class: 'table-scroll' },
+        h(
+          'table',
+          { id: 'summary-table', class: 'data' },
+          h('thead', null, h('tr', null, cols.map(([k, label]) => h('th', { dataset: { col: k } }, label)))),
+          h('tbody', null, h('tr', null, cols.map(([k, , text]) => cell(text, s[k], { class: 'num', dataset: { col: k } }))))
+        )
+      )
+    );
+  }
+
+  destroy() {
+    if (this.explorer) this.explorer.destroy();
+    this.root.remove();
+  }
+}

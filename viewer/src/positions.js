@@ -1,0 +1,148 @@
+// Positions for the map: GPS projected to metres, dead-reckoned x/y, and the
+// session's track outline.
+import { SCALES, travelledMetres } from './doc.js';
+import { polylineLength } from './map.js';
+
+const M_PER_DEG_LAT = 110574;
+const M_PER_DEG_LON_EQ = 111320;
+
+/** Whether any sample carries a GPS position. */
+export function hasGps(samples) {
+  return samples.some((s) => typeof s.lt === 'number' && typeof s.ln === 'number');
+}
+
+/** Whether any sample carries dead-reckoned x/y. */
+export function hasXY(samples) {
+  return samples.some((s) => typeof s.x === 'number' && typeof s.y === 'number');
+}
+
+/**
+ * A projection of GPS (degrees) to metres east/north of an origin, at one scale
+ * for both axes near the origin's latitude.
+ */
+export function gpsProjection(samples, kind) {
+  const sc = SCALES[kind].gps;
+  const first = samples.find((s) => typeof s.lt === 'number' && typeof s.ln === 'number');
+  if (!first) return null;
+  const lat0 = first.lt / sc;
+  const lon0 = first.ln / sc;
+  const kx = M_PER_DEG_LON_EQ * Math.cos((lat0 * Math.PI) / 180);
+  return (s) =>
+    typeof s.lt === 'number' && typeof s.ln === 'number'
+      ? { x: (s.ln / sc - lon0) * kx, y: (s.lt / sc - lat0) * M_PER_DEG_LAT }
+      : null;
+}
+
+function speedsKmh(samples) {
+  return samples.map((s) => (typeof s.s === 'number' ? s.s * 3.6 : NaN));
+}
+
+/** Length of a path measured over points at least `minStep` apart, to smooth out rounded coordinates. */
+export function smoothLength(xs, ys, minStep) {
+  const kx = [];
+  const ky = [];
+  let lx = NaN;
+  let ly = NaN;
+  for (let i = 0; i < xs.length; i++) {
+    if (!Number.isFinite(xs[i]) || !Number.isFinite(ys[i])) continue;
+    if (!Number.isFinite(lx) || Math.hypot(xs[i] - lx, ys[i] - ly) >= minStep || i === xs.length - 1) {
+      kx.push(xs[i]);
+      ky.push(ys[i]);
+      lx = xs[i];
+      ly = ys[i];
+    }
+  }
+  return polylineLength(kx, ky);
+}
+
+/** Map source: the lap's GPS track, coloured by speed. */
+export function gpsSource(samples, kind) {
+  const proj = gpsProjection(samples, kind);
+  if (!proj) return null;
+  const pts = samples.map(proj);
+  return {
+    id: 'gps',
+    label: 'GPS',
+    path: {
+      xs: pts.map((p) => (p ? p.x : NaN)),
+      ys: pts.map((p) => (p ? p.y : NaN)),
+      speeds: speedsKmh(samples),
+      metresPerUnit: 1,
+      estimated: false,
+      caption: 'GPS positions',
+    },
+    // Other laps of the same document are projected around the same origin.
+    locate: (sample) => proj(sample),
+  };
+}
+
+/** Map source: the lap document's dead-reckoned x/y (0..100), coloured by speed. */
+export function xySource(samples) {
+  if (!hasXY(samples)) return null;
+  const xs = samples.map((s) => (typeof s.x === 'number' ? s.x : NaN));
+  const ys = samples.map((s) => (typeof s.y === 'number' ? s.y : NaN));
+  const len = smoothLength(xs, ys, 3);
+  const metres = travelledMetres(samples);
+  return {
+    id: 'xy',
+    label: 'Dead reckoning x/y',
+    path: {
+      xs,
+      ys,
+      speeds: speedsKmh(samples),
+      metresPerUnit: len > 0 && metres > 0 ? metres / len : null,
+      estimated: true,
+      caption: 'dead-reckoned positions (scale estimated from speed)',
+    },
+    locate: (sample) => (typeof sample.x === 'number' && typeof sample.y === 'number' ? { x: sample.x, y: sample.y } : null),
+  };
+}
+
+/** Share of the lap (in hundredths) that outline points fall on. */
+export function outlineCoverage(dist) {
+  const bins = new Set();
+  for (const d of dist) if (Number.isFinite(d)) bins.add(Math.min(99, Math.max(0, Math.floor(d * 100))));
+  return bins.size / 100;
+}
+
+/**
+ * Map source: the session's track outline. A sample is placed at the outline
+ * point nearest to its lap distance, when one lies within half a percent of a lap.
+ * `bestLap` (the lap the outline was drawn from) gives the scale.
+ */
+export function outlineSource(outline, bestLap) {
+  if (!outline || !Array.isArray(outline.points) || outline.points.length === 0) return null;
+  const pts = outline.points;
+  const xs = pts.map((p) => (typeof p.x === 'number' ? p.x : NaN));
+  const ys = pts.map((p) => (typeof p.y === 'number' ? p.y : NaN));
+  const dist = pts.map((p) => (typeof p.distPct === 'number' ? p.distPct : NaN));
+  const len = smoothLength(xs, ys, 0);
+  const metres = bestLap ? travelledMetres(bestLap.samples) : 0;
+  const coverage = outlineCoverage(dist);
+  return {
+    id: 'outline',
+    label: 'Track outline',
+    coverage,
+    path: {
+      xs,
+      ys,
+      metresPerUnit: len > 0 && metres > 0 ? metres / len : null,
+      estimated: true,
+      caption: `track outline, ${pts.length} points${coverage < 0.9 ? `, covering ${Math.round(coverage * 100)} % of a lap` : ''} (scale estimated from speed)`,
+    },
+    locate: (sample) => {
+      const f = sample.d / 10000;
+      let best = -1;
+      let bestDiff = Infinity;
+      for (let i = 0; i < dist.length; i++) {
+        let diff = Math.abs(dist[i] - f);
+        if (diff > 0.5) diff = 1 - diff;
+        if (diff < bestDiff) {
+          bestDiff = diff;
+          best = i;
+        }
+      }
+      return best >= 0 && bestDiff <= 0.005 ? { x: xs[best], y: ys[best] } : null;
+    },
+  };
+}

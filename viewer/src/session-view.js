@@ -1,0 +1,311 @@
+// The session document: header, laps table, traces of a chosen lap and its
+// braking zones.
+import { h, cell } from './dom.js';
+import * as f from './format.js';
+import {
+  bestLapIndex,
+  bestSectors,
+  distanceUnit,
+  initialLapIndex,
+  lapColumns,
+  sectorBoundarySamples,
+  trailShare,
+  wholeSectors,
+} from './doc.js';
+import { LapExplorer } from './explorer.js';
+import { gpsSource, hasGps, outlineSource } from './positions.js';
+
+const speedCell = (v) =>
+  cell(h('span', null, f.kmh(v), h('small', null, f.ms(v))), v, { class: 'num' });
+
+export class SessionView {
+  constructor(container, doc) {
+    this.doc = doc;
+    this.root = h('div', { class: 'view view-session' });
+    container.append(this.root);
+    const s = doc.session;
+    this.unit = distanceUnit(s.track_length_km);
+    this.best = bestLapIndex(doc);
+    this.sectors = bestSectors(doc.laps);
+    this.columns = new Map();
+    this.chosen = initialLapIndex(doc);
+    this.compare = -1;
+    this.sort = { col: null, dir: 1 };
+
+    this.root.append(this.header(), this.lapsSection());
+    if (doc.laps.length === 0) {
+      this.root.append(h('p', { class: 'empty' }, 'This session has no valid lap.'));
+      return;
+    }
+    this.lapSelect = h('select', { id: 'lap-select', onchange: () => this.choose(Number(this.lapSelect.value), this.compare) });
+    this.compareSelect = h('select', {
+      id: 'compare-select',
+      onchange: () => this.choose(this.chosen, Number(this.compareSelect.value)),
+    });
+    const opts = doc.laps.map((l, i) =>
+      h('option', { value: String(i) }, `Lap ${l.lap_number} — ${f.lapTime(l.lap_time_ms)}${i === this.best ? ' ★' : ''}`)
+    );
+    this.lapSelect.append(...opts);
+    this.compareSelect.append(h('option', { value: '-1' }, 'none'), ...opts.map((o) => o.cloneNode(true)));
+    const explorerEl = h('div');
+    this.zonesEl = h('section', { class: 'zones' });
+    this.root.append(
+      h(
+        'section',
+        { class: 'lap-section' },
+        h(
+          'div',
+          { class: 'controls' },
+          h('h2', null, 'Lap traces'),
+          h('label', null, 'Lap ', this.lapSelect),
+          h('label', null, 'Compare with ', this.compareSelect),
+          h('span', { class: 'legend-note' }, h('i', { class: 'zone-swatch' }), 'braking zone', h('i', { class: 'sector-swatch' }), 'sector boundary')
+        ),
+        explorerEl
+      ),
+      this.zonesEl
+    );
+    this.explorer = new LapExplorer(explorerEl, { kind: 'session', unit: this.unit });
+    this.outline = outlineSource(doc.track_outline, this.best >= 0 ? doc.laps[this.best] : null);
+    this.choose(this.chosen, -1);
+  }
+
+  header() {
+    const s = this.doc.session;
+    const item = (label, value, raw, key) =>
+      h('div', { class: 'item', dataset: { key } }, h('span', { class: 'label' }, label), h('span', { class: 'value', title: `document value: ${JSON.stringify(raw)}`, dataset: { raw: JSON.stringify(raw) } }, value));
+    const bestLap = this.best >= 0 ? this.doc.laps[this.best] : null;
+    return h(
+      'header',
+      { class: 'doc-header' },
+      h('h1', { class: 'track' }, s.track_name || 'Unnamed track', s.track_config ? h('span', { class: 'config' }, ` — ${s.track_config}`) : null),
+      h(
+        'div',
+        { class: 'items' },
+        item('Track', s.track_name || f.DASH, s.track_name, 'track_name'),
+        item('Configuration', s.track_config ?? f.DASH, s.track_config, 'track_config'),
+        item('Track length', f.km(s.track_length_km), s.track_length_km, 'track_length_km'),
+        item('Car', `${s.car_name || f.DASH} (id ${s.car_id})`, s.car_name, 'car_name'),
+        item('Session', s.session_type || f.DASH, s.session_type, 'session_type'),
+        item('Air', f.celsius(s.air_temp_c), s.air_temp_c, 'air_temp_c'),
+        item('Track surface', f.celsius(s.track_temp_c), s.track_temp_c, 'track_temp_c'),
+        item('Best lap', s.best_lap_time_ms === null ? f.DASH : `${f.lapTime(s.best_lap_time_ms)}${bestLap ? ` (lap ${bestLap.lap_number})` : ''}`, s.best_lap_time_ms, 'best_lap_time_ms'),
+        item('Laps', String(s.total_laps), s.total_laps, 'total_laps')
+      )
+    );
+  }
+
+  lapColumnsDef() {
+    const cols = [
+      { key: 'lap', label: 'Lap', sort: (l) => l.lap_number },
+      { key: 'time', label: 'Time', sort: (l) => l.lap_time_ms },
+    ];
+    for (let i = 0; i < this.sectors.count; i++) {
+      cols.push({ key: `s${i + 1}`, label: `S${i + 1}`, sort: (l) => (l.sector_times && i < l.sector_times.length ? l.sector_times[i] : Infinity) });
+    }
+    const sm = (k) => (l) => (typeof l.summary[k] === 'number' ? l.summary[k] : -Infinity);
+    cols.push(
+      { key: 'avgSpeed', label: 'Avg speed', sort: sm('avgSpeed') },
+      { key: 'maxSpeed', label: 'Max speed', sort: sm('maxSpeed') },
+      { key: 'maxRpm', label: 'Max RPM', sort: sm('maxRpm') },
+      { key: 'maxThrottle', label: 'Max throttle', sort: sm('maxThrottle') },
+      { key: 'maxBrake', label: 'Max brake', sort: sm('maxBrake') },
+      { key: 'maxLatG', label: 'Max lat G', sort: sm('maxLatG') },
+      { key: 'maxLongG', label: 'Max long G', sort: sm('maxLongG') },
+      { key: 'fuelUsed', label: 'Fuel used', sort: sm('fuelUsed') },
+      { key: 'samples', label: 'Samples', sort: (l) => l.samples.length },
+      { key: 'zones', label: 'Braking zones', sort: (l) => l.braking_zones.length }
+    );
+    return cols;
+  }
+
+  lapsSection() {
+    this.cols = this.lapColumnsDef();
+    this.thead = h(
+      'tr',
+      null,
+      this.cols.map((c) =>
+        h('th', { dataset: { col: c.key }, 'aria-sort': 'none', tabindex: '0', onclick: () => this.sortBy(c.key), onkeydown: (e) => e.key === 'Enter' && this.sortBy(c.key) }, c.label)
+      )
+    );
+    this.tbody = h('tbody');
+    this.rows = this.doc.laps.map((lap, i) => this.lapRow(lap, i));
+    this.tbody.append(...this.rows);
+    return h(
+      'section',
+      { class: 'laps' },
+      h('h2', null, 'Laps'),
+      h('p', { class: 'hint' }, '★ best lap of the session · ', h('span', { class: 'best-sector-key' }, 'best sector'), ' · ', h('span', { class: 'partial-key' }, 'sector not driven in full'), ' · click a header to sort, a row to show that lap'),
+      h('div', { class: 'table-scroll' }, h('table', { id: 'laps-table', class: 'data' }, h('thead', null, this.thead), this.tbody))
+    );
+  }
+
+  lapRow(lap, i) {
+    const sm = lap.summary || {};
+    const whole = wholeSectors(lap, this.sectors.count);
+    const isBest = i === this.best;
+    const tds = [
+      cell(isBest ? `★ ${lap.lap_number}` : String(lap.lap_number), lap.lap_number, { class: 'num', dataset: { col: 'lap' } }),
+      cell(f.lapTime(lap.lap_time_ms), lap.lap_time_ms, { class: 'num', dataset: { col: 'time' } }),
+    ];
+    for (let k = 0; k < this.sectors.count; k++) {
+      const st = lap.sector_times || [];
+      if (k >= st.length) {
+        tds.push(cell(f.DASH, undefined, { class: 'num', dataset: { col: `s${k + 1}` } }));
+        continue;
+      }
+      const cls = ['num'];
+      if (!whole[k]) cls.push('partial');
+      if (this.sectors.best[k] === i) cls.push('best-sector');
+      tds.push(
+        cell(f.shortTime(st[k]), st[k], {
+          class: cls.join(' '),
+          dataset: { col: `s${k + 1}` },
+          title: `document value: ${st[k]}${whole[k] ? '' : ' (sector not driven in full)'}${this.sectors.best[k] === i ? ' — best' : ''}`,
+        })
+      );
+    }
+    const speed = (v, key) => {
+      const td = speedCell(v);
+      td.dataset.col = key;
+      return td;
+    };
+    tds.push(
+      speed(sm.avgSpeed, 'avgSpeed'),
+      speed(sm.maxSpeed, 'maxSpeed'),
+      cell(f.rpm(sm.maxRpm), sm.maxRpm, { class: 'num', dataset: { col: 'maxRpm' } }),
+      cell(f.pctOfFraction(sm.maxThrottle), sm.maxThrottle, { class: 'num', dataset: { col: 'maxThrottle' } }),
+      cell(f.pctOfFraction(sm.maxBrake), sm.maxBrake, { class: 'num', dataset: { col: 'maxBrake' } }),
+      cell(f.g(sm.maxLatG), sm.maxLatG, { class: 'num', dataset: { col: 'maxLatG' } }),
+      cell(f.g(sm.maxLongG), sm.maxLongG, { class: 'num', dataset: { col: 'maxLongG' } }),
+      cell(f.litres(sm.fuelUsed), sm.fuelUsed, { class: 'num', dataset: { col: 'fuelUsed' } }),
+      cell(String(lap.samples.length), lap.samples.length, { class: 'num', dataset: { col: 'samples' } }),
+      cell(String(lap.braking_zones.length), lap.braking_zones.length, { class: 'num', dataset: { col: 'zones' } })
+    );
+    const tr = h('tr', { class: isBest ? 'best-lap' : '', dataset: { index: String(i) }, onclick: () => this.choose(i, this.compare === i ? -1 : this.compare) }, tds);
+    return tr;
+  }
+
+  sortBy(key) {
+    if (this.sort.col === key) this.sort.dir = -this.sort.dir;
+    else this.sort = { col: key, dir: 1 };
+    const col = this.cols.find((c) => c.key === key);
+    const laps = this.doc.laps;
+    const order = laps.map((_, i) => i);
+    order.sort((a, b) => {
+      const va = col.sort(laps[a]);
+      const vb = col.sort(laps[b]);
+      return va < vb ? -this.sort.dir : va > vb ? this.sort.dir : a - b;
+    });
+    this.tbody.replaceChildren(...order.map((i) => this.rows[i]));
+    for (const th of this.thead.children) {
+      const on = th.dataset.col === key;
+      th.setAttribute('aria-sort', on ? (this.sort.dir > 0 ? 'ascending' : 'descending') : 'none');
+    }
+  }
+
+  lapData(i, role) {
+    const lap = this.doc.laps[i];
+    let cols = this.columns.get(i);
+    if (!cols) {
+      cols = lapColumns(lap.samples, 'session', this.unit);
+      this.columns.set(i, cols);
+    }
+    return { label: `Lap ${lap.lap_number}${role === 'compare' ? ' (compare)' : ''}`, samples: lap.samples, cols };
+  }
+
+  choose(i, compare) {
+    this.chosen = i;
+    this.compare = compare === i ? -1 : compare;
+    this.lapSelect.value = String(i);
+    this.compareSelect.value = String(this.compare);
+    for (const tr of this.rows) {
+      tr.classList.toggle('chosen', Number(tr.dataset.index) === i);
+      tr.classList.toggle('compared', Number(tr.dataset.index) === this.compare);
+    }
+    const lap = this.doc.laps[i];
+    const main = this.lapData(i, 'main');
+    const cmp = this.compare >= 0 ? this.lapData(this.compare, 'compare') : null;
+    const zones = lap.braking_zones.flatMap((z) => this.zoneRanges(z, main.cols));
+    const sectors = sectorBoundarySamples(lap).map((idx, k) => ({ x: main.cols.x[idx], label: `S${k + 2}` }));
+    // The outline first, unless it covers only part of a lap and the lap has GPS.
+    const sources = [];
+    const gps = hasGps(lap.samples) ? gpsSource(lap.samples, 'session') : null;
+    if (this.outline) sources.push(this.outline);
+    if (gps) {
+      if (this.outline && this.outline.coverage < 0.9) sources.unshift(gps);
+      else sources.push(gps);
+    }
+    this.explorer.show({ main, compare: cmp, zones, sectors, sources });
+    this.renderZones(lap, main.cols);
+  }
+
+  /** x ranges covered by a zone, in the chart's distance unit and the lap's unwrapped distance. */
+  zoneRanges(z, cols) {
+    const a = z.startDistPct * 10000 * this.unit.perD;
+    const b = z.endDistPct * 10000 * this.unit.perD;
+    const lapLen = 10000 * this.unit.perD;
+    const out = [];
+    // The chart's distance may run below 0 or past one lap; draw the zone at every copy in view.
+    const lo = cols.x[0];
+    const hi = cols.x[cols.n - 1];
+    for (const shift of [-lapLen, 0, lapLen]) {
+      const s = a + shift;
+      const e = (b >= a ? b : b + lapLen) + shift;
+      if (e >= lo && s <= hi) out.push([s, e]);
+    }
+    return out;
+  }
+
+  renderZones(lap, cols) {
+    const zones = lap.braking_zones;
+    const pos = (frac) => (this.unit.lengthM ? `${f.metres(frac * this.unit.lengthM)} · ${f.pctOfFraction(frac)}` : f.pctOfFraction(frac));
+    const speed = (v) => h('span', null, f.kmh(v), h('small', null, f.ms(v)));
+    const rows = zones.map((z) => {
+      const share = trailShare(z);
+      const tr = h(
+        'tr',
+        { dataset: { zone: String(z.zoneNumber) }, title: 'Click to zoom the traces to this zone' },
+        cell(String(z.zoneNumber), z.zoneNumber, { class: 'num', dataset: { col: 'zoneNumber' } }),
+        cell(pos(z.startDistPct), z.startDistPct, { class: 'num', dataset: { col: 'startDistPct' } }),
+        cell(pos(z.endDistPct), z.endDistPct, { class: 'num', dataset: { col: 'endDistPct' } }),
+        cell(speed(z.entrySpeed), z.entrySpeed, { class: 'num', dataset: { col: 'entrySpeed' } }),
+        cell(speed(z.minSpeed), z.minSpeed, { class: 'num', dataset: { col: 'minSpeed' } }),
+        cell(speed(z.exitSpeed), z.exitSpeed, { class: 'num', dataset: { col: 'exitSpeed' } }),
+        cell(f.seconds(z.duration), z.duration, { class: 'num', dataset: { col: 'duration' } }),
+        cell(f.pctOfFraction(z.maxBrake), z.maxBrake, { class: 'num', dataset: { col: 'maxBrake' } }),
+        cell(f.pct(share), z.trailBrakeDistPct, {
+          class: 'num',
+          dataset: { col: 'trailShare' },
+          title: `trailing part of the zone's distance; document value trailBrakeDistPct: ${JSON.stringify(z.trailBrakeDistPct)}`,
+        }),
+        cell(f.pct(z.absActivationPct), z.absActivationPct, { class: 'num', dataset: { col: 'absActivationPct' } }),
+        cell(
+          `${f.gear(z.gearAtEntry)} → ${f.gear(z.gearAtExit)}${z.gearChanges ? ` (${z.gearChanges} change${z.gearChanges === 1 ? '' : 's'})` : ''}`,
+          [z.gearAtEntry, z.gearAtExit, z.gearChanges],
+          { dataset: { col: 'gears' } }
+        )
+      );
+      tr.addEventListener('click', () => {
+        const [range] = this.zoneRanges(z, cols);
+        if (!range) return;
+        const margin = (range[1] - range[0]) * 1.5 + 20 * this.unit.perD;
+        this.explorer.zoomTo(range[0] - margin, range[1] + margin);
+        for (const r of rows) r.classList.toggle('chosen', r === tr);
+      });
+      return tr;
+    });
+    const heads = ['#', 'Start', 'End', 'Entry speed', 'Min speed', 'Exit speed', 'Duration', 'Peak brake', 'Trail share', 'ABS share', 'Gears'];
+    this.zonesEl.replaceChildren(
+      h('h2', null, `Braking zones of lap ${lap.lap_number}`),
+      zones.length
+        ? h('div', { class: 'table-scroll' }, h('table', { id: 'zones-table', class: 'data' }, h('thead', null, h('tr', null, heads.map((t) => h('th', null, t)))), h('tbody', null, rows)))
+        : h('p', { class: 'empty' }, 'No braking zones in this lap.')
+    );
+  }
+
+  destroy() {
+    if (this.explorer) this.explorer.destroy();
+    this.root.remove();
+  }
+}

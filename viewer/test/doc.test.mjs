@@ -1,0 +1,115 @@
+// Reading documents: recognition, lap distance, sectors, and formatting.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import * as f from '../src/format.js';
+import {
+  bestSectors,
+  displayDistance,
+  parseDocument,
+  sectorBoundarySamples,
+  trailShare,
+  wholeSectors,
+} from '../src/doc.js';
+import { example } from './browser.mjs';
+
+test('formatting for drivers', () => {
+  const cases = [
+    [f.lapTime, 80700, '1:20.700'],
+    [f.lapTime, 11666, '0:11.666'],
+    [f.lapTime, 3599999, '59:59.999'],
+    [f.lapTime, null, f.DASH],
+    [f.shortTime, 34933, '34.933'],
+    [f.shortTime, 61005, '1:01.005'],
+    [f.shortTime, 7, '0.007'],
+    [f.kmh, 45.68000030517578, '164.4 km/h'],
+    [f.ms, 45.68000030517578, '45.68 m/s'],
+    [f.pctOfFraction, 1.0000649690628052, '100.0 %'],
+    [f.gear, -1, 'R'],
+    [f.gear, 0, 'N'],
+    [f.gear, 6, '6'],
+    [f.degrees, -Math.PI / 2, '-90.0°'],
+    [f.celsius, 17.15999984741211, '17.2 °C'],
+    [f.g, null, f.DASH],
+  ];
+  for (const [fn, v, want] of cases) assert.equal(fn(v), want, `${fn.name}(${v})`);
+});
+
+test('documents are recognised, anything else is refused with a reason', () => {
+  assert.equal(parseDocument('{"laps":[],"session":{}}').kind, 'session');
+  assert.equal(parseDocument('{"brakingZones":[],"lapNumber":1,"telemetrySamples":[]}\n').kind, 'lap');
+  const refused = [
+    ['', /empty/],
+    ['  \n', /empty/],
+    ['{"laps":[', /not valid JSON/],
+    ['[1,2]', /not an object/],
+    ['{"laps":[]}', /Not a session document/],
+    ['{"telemetrySamples":{}}', /nor a lap document/],
+  ];
+  for (const [text, why] of refused) assert.throws(() => parseDocument(text), why, JSON.stringify(text));
+});
+
+test('lap distance is unwrapped at the line and always ascending', () => {
+  const dist = (ds) => Array.from(displayDistance(ds.map((d) => ({ d }))));
+  // A lap whose first samples lie just before the line.
+  assert.deepEqual(dist([9998, 9999, 2, 5, 5000, 9990]), [-2, -1, 2, 5, 5000, 9990]);
+  // An out-lap from the pit exit to the line stays where it is.
+  assert.deepEqual(dist([9729, 9800, 10000]), [9729, 9800, 10000]);
+  // A lap that runs past the line at its end.
+  assert.deepEqual(dist([3, 5000, 9999, 1, 4]), [3, 5000, 9999, 10001, 10004]);
+  // A standing car (equal distances) or a backward step still gives ascending values.
+  const still = dist([100, 100, 100, 99, 120]);
+  for (let i = 1; i < still.length; i++) assert.ok(still[i] > still[i - 1], `ascending at ${i}: ${still}`);
+  assert.equal(still[4], 120);
+});
+
+const lap = (sectors, firstD, lastD) => ({
+  sector_times: sectors,
+  samples: [{ d: firstD, ts: 0 }, { d: lastD, ts: 1 }],
+});
+
+test('only sectors driven in full compete for the best sector', () => {
+  const laps = [
+    lap([11650], 9729, 10000), // out-lap: one entry, the pit exit to the line
+    lap([34933, 31834, 19100], 1, 9998),
+    lap([29883, 31734, 19066], 1, 10000),
+    lap([29850, 31717, 19066], 3, 9999), // ties lap 2 in S3: the earlier lap keeps it
+    lap([3000, 31000, 1284], 1, 4997), // cut short: every boundary passed, the last sector not finished
+    lap([2000, 30000], 5000, 9999), // started mid-lap: S1 is not whole, S2 is the rest of the lap
+  ];
+  assert.deepEqual(wholeSectors(laps[0], 3), [false]);
+  assert.deepEqual(wholeSectors(laps[4], 3), [true, true, false]);
+  assert.deepEqual(wholeSectors(laps[5], 3), [false, false]);
+  assert.deepEqual(bestSectors(laps), { count: 3, best: [4, 4, 2] });
+});
+
+test('best sectors of the example sessions', () => {
+  // Out-lap, in-lap and a lap cut short never hold a best sector.
+  const gps = example('two-laps-gps.sesscan').doc;
+  assert.deepEqual(bestSectors(gps.laps).best, [3, 3, 2]);
+  const partial = example('short-track-partial.sesscan').doc;
+  const { best, count } = bestSectors(partial.laps);
+  assert.equal(count, 5);
+  assert.notEqual(best[4], 5, 'the cut-short last lap has no whole final sector');
+  assert.deepEqual(best, [3, 2, 2, 5, 3]);
+});
+
+test('sector boundaries fall on the same place in every lap', () => {
+  for (const name of ['two-laps-gps.sesscan', 'short-track-partial.sesscan']) {
+    const { laps } = example(name).doc;
+    const places = laps
+      .filter((l) => l.samples[0].d < 100)
+      .map((l) => sectorBoundarySamples(l).map((i) => l.samples[i].d));
+    const ref = places.find((p) => p.length === Math.max(...places.map((q) => q.length)));
+    assert.ok(ref.length >= 2, `${name}: boundaries found`);
+    for (const p of places) p.forEach((d, k) => assert.ok(Math.abs(d - ref[k]) <= 15, `${name}: boundary ${k} at ${d}, expected near ${ref[k]}`));
+  }
+  // A boundary is the first sample at or after the summed time.
+  const l = { sector_times: [20, 15, 5], samples: [0, 10, 20, 30, 40].map((ts) => ({ ts, d: ts })) };
+  assert.deepEqual(sectorBoundarySamples(l), [2, 4]);
+});
+
+test('trail share is the trailing part of the zone distance', () => {
+  assert.ok(Math.abs(trailShare({ startDistPct: 0.1, endDistPct: 0.14, trailBrakeDistPct: 0.01 }) - 25) < 1e-9);
+  assert.equal(trailShare({ startDistPct: 0.1, endDistPct: 0.1, trailBrakeDistPct: 0 }), null);
+  assert.equal(trailShare({ startDistPct: 0.1, endDistPct: 0.2, trailBrakeDistPct: null }), null);
+});

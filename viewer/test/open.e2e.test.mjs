@@ -1,0 +1,155 @@
+// Opening documents: refusals, dropping, several documents, and an hour-long session.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { example, hoverTrace, launch, loadFiles, openPage, screenshot, viewerDir, workDir } from './browser.mjs';
+import { makeBigSession } from '../scripts/make-big-session.mjs';
+
+let browser;
+before(async () => {
+  browser = await launch();
+});
+after(async () => browser.close());
+
+test('files that are not documents are refused with a reason, and the page goes on', async () => {
+  const dir = workDir();
+  const files = [
+    ['empty.json', '', /empty/],
+    ['broken.json', '{"laps": [', /not valid JSON/],
+    ['other.json', '{"name": "something else"}', /Not a session document/],
+  ];
+  const { page, errors } = await openPage(browser.context);
+  for (const [name, text, why] of files) {
+    writeFileSync(join(dir, name), text);
+    await loadFiles(page, [join(dir, name)]);
+    assert.equal(await page.getAttribute('body', 'data-state'), 'error');
+    assert.equal(await page.getAttribute('#status', 'data-kind'), 'error');
+    assert.match(await page.textContent('#status'), why);
+  }
+  await loadFiles(page, [example('short-track-partial.runpick-1').path]);
+  assert.equal(await page.getAttribute('body', 'data-kind'), 'lap');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a dropped document opens, and several open documents can be switched', async () => {
+  const lap = example('short-track-partial.runpick-0');
+  const session = example('short-track-partial.sesscan');
+  const { page, errors } = await openPage(browser.context, [session.path]);
+  assert.equal(await page.isHidden('#doc-select'), true);
+  await page.evaluate((text) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([text], 'dropped-lap.json', { type: 'application/json' }));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, lap.text);
+  await page.waitForFunction(() => document.body.dataset.kind === 'lap' && document.body.dataset.state === 'ready');
+  assert.equal(await page.textContent('.doc-header h1'), `Lap 0 — ${'0:16.233'}`);
+  assert.deepEqual(await page.locator('#doc-select option').allTextContents(), [
+    'short-track-partial.sesscan.json (session)',
+    'dropped-lap.json (lap)',
+  ]);
+  await page.selectOption('#doc-select', '0');
+  assert.equal(await page.getAttribute('body', 'data-kind'), 'session');
+  assert.equal(await page.locator('#laps-table tbody tr').count(), session.doc.laps.length);
+  // Five sectors; the lap cut short keeps its last sector out of the best.
+  assert.equal(await page.locator('#laps-table td.best-sector').count(), 5);
+  assert.match(await page.getAttribute('#laps-table tr[data-index="5"] td[data-col=s5]', 'class'), /partial/);
+  await screenshot(page, 'session-five-sectors.png');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('an hour-long session opens within seconds and stays responsive', async (t) => {
+  const { doc, samples } = makeBigSession(example('two-laps-gps.sesscan').doc, 60);
+  const path = join(workDir(), 'hour-session.json');
+  const text = JSON.stringify(doc, null, 2);
+  writeFileSync(path, text);
+  const mb = text.length / 1e6;
+  assert.ok(mb > 100, `an hour-long document is over 100 MB (${mb.toFixed(1)} MB)`);
+
+  const { page, errors } = await openPage(browser.context, [path]);
+  const timing = await page.evaluate(() => window.__viewerTiming);
+  t.diagnostic(
+    `hour-long session: ${mb.toFixed(1)} MB, ${doc.laps.length} laps, ${samples} samples; opened in ${(timing.totalMs / 1000).toFixed(2)} s ` +
+      `(read ${(timing.readMs / 1000).toFixed(2)} s, parse ${(timing.parseMs / 1000).toFixed(2)} s, draw ${(timing.renderMs / 1000).toFixed(2)} s)`
+  );
+  assert.ok(timing.totalMs < 15000, `opened in ${timing.totalMs} ms`);
+  assert.equal(await page.locator('#laps-table tbody tr').count(), doc.laps.length);
+
+  // Choosing another lap, sorting and hovering take no noticeable time.
+  let t0 = Date.now();
+  await page.selectOption('#lap-select', '42');
+  await page.selectOption('#compare-select', '43');
+  const switchMs = Date.now() - t0;
+  t0 = Date.now();
+  await page.click('#laps-table th[data-col=maxSpeed]');
+  const sortMs = Date.now() - t0;
+  const r = await hoverTrace(page, 0.5);
+  assert.ok(r.index > 0 && r.compareIndex !== null);
+  t.diagnostic(`choosing two laps ${switchMs} ms, sorting ${sortMs} ms`);
+  assert.ok(switchMs < 2000 && sortMs < 2000, `switch ${switchMs} ms, sort ${sortMs} ms`);
+  await screenshot(page, 'hour-session.png');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a page with embedded documents opens with them loaded', async () => {
+  const dir = workDir();
+  const session = structuredClone(example('short-track-partial.sesscan').doc);
+  // Text that would end or comment out an inline script if it were embedded as it is.
+  session.session.car_name = 'Car </script><!-- <script> "quoted" & co';
+  writeFileSync(join(dir, 'embed-session.json'), JSON.stringify(session));
+  const out = join(dir, 'embedded.html');
+  execFileSync(process.execPath, [join(viewerDir, 'scripts/embed.mjs'), out, join(dir, 'embed-session.json'), example('short-track-partial.runpick-2').path]);
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e));
+  await page.goto(pathToFileURL(out).href);
+  await page.waitForFunction(() => document.querySelectorAll('#doc-select option').length === 2 && document.body.dataset.state === 'ready');
+  assert.equal(await page.getAttribute('body', 'data-kind'), 'lap', 'the last embedded document is shown');
+  await page.selectOption('#doc-select', '0');
+  assert.equal(await page.textContent('.doc-header .item[data-key=car_name] .value'), 'Car </script><!-- <script> "quoted" & co (id 106)');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('documents without laps, outline, positions or sectors still show what they have', async () => {
+  const dir = workDir();
+  const base = example('late-start-no-gps.sesscan').doc;
+  const noLaps = { laps: [], session: { ...base.session, best_lap_time_ms: null, total_laps: 0, track_config: null } };
+  const bare = { laps: base.laps.slice(1, 3), session: base.session };
+  const lapDoc = example('late-start-no-gps.runpick-2').doc;
+  const noXY = { ...lapDoc, telemetrySamples: lapDoc.telemetrySamples.map(({ x, y, ...s }) => s) };
+  const cases = [
+    ['no-laps.json', noLaps, async (page) => {
+      assert.equal(await page.locator('#laps-table tbody tr').count(), 0);
+      assert.match(await page.textContent('.view'), /no valid lap/);
+      assert.equal(await page.textContent('.item[data-key=best_lap_time_ms] .value'), '—');
+      assert.equal(await page.textContent('.item[data-key=track_config] .value'), '—');
+    }],
+    ['no-outline.json', bare, async (page) => {
+      assert.equal(await page.locator('#laps-table tbody tr').count(), 2);
+      assert.equal(await page.locator('#laps-table th[data-col=s1]').count(), 0);
+      assert.equal(await page.getAttribute('.map', 'data-empty'), 'true');
+      await hoverTrace(page, 0.5);
+      assert.equal(await page.getAttribute('.map', 'data-markers'), '');
+    }],
+    ['no-positions.json', noXY, async (page) => {
+      assert.equal(await page.getAttribute('.map', 'data-empty'), 'true');
+      assert.deepEqual(await page.locator('select.map-source option').allTextContents(), ['no positions in this document']);
+      const r = await hoverTrace(page, 0.5);
+      assert.equal(await r.text('gear'), String(noXY.telemetrySamples[r.index].g));
+    }],
+  ];
+  for (const [name, doc, check] of cases) {
+    writeFileSync(join(dir, name), JSON.stringify(doc));
+    const { page, errors } = await openPage(browser.context, [join(dir, name)]);
+    assert.equal(await page.getAttribute('body', 'data-state'), 'ready', name);
+    await check(page);
+    assert.deepEqual(errors, [], name);
+    await page.close();
+  }
+});
