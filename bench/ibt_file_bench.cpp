@@ -29,7 +29,8 @@ void BM_ReadRecords(benchmark::State& state) {
   double sum = 0;
   for (auto _ : state) {
     auto file = telemetry::open_ibt_file(recording(), false);
-    const auto time = *telemetry::resolve_channel(*file, "SessionTime", telemetry::ChannelRead::F64);
+    const auto time =
+        *telemetry::resolve_channel(*file, "SessionTime", telemetry::ChannelRead::F64);
     const auto speed = *telemetry::resolve_channel(*file, "Speed", telemetry::ChannelRead::F32);
     (void)telemetry::seek_record(*file, 0);
     for (int i = 0; i < file->record_count; ++i) {

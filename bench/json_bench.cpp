@@ -23,7 +23,8 @@ class NullSink : public telemetry::TextSink {
 
 void BM_FloatText(benchmark::State& state) {
   std::vector<double> values;
-  for (int i = 0; i < 1024; ++i) values.push_back(static_cast<double>(static_cast<float>(std::sin(i) * 80.0)));
+  for (int i = 0; i < 1024; ++i)
+    values.push_back(static_cast<double>(static_cast<float>(std::sin(i) * 80.0)));
   char buf[telemetry::kFloatTextMax];
   std::size_t n = 0;
   for (auto _ : state) {

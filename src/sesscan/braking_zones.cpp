@@ -15,7 +15,9 @@ constexpr float kGravity = 9.81f;
 constexpr std::size_t kMergeGap = 30;        // runs starting within last + 30 are merged
 constexpr std::size_t kMinZoneSamples = 12;  // shorter merged runs are discarded
 
-bool is_braking(const LapSample& s) { return s.brake >= kBrakingThreshold; }
+bool is_braking(const LapSample& s) {
+  return s.brake >= kBrakingThreshold;
+}
 
 /// Describes the zone of samples[first..last] (both inclusive, both braking).
 BrakingZone describe_zone(const LapSamples& samples, std::size_t first, std::size_t last,

@@ -108,7 +108,7 @@ SampleRow encode_sample(const LapSample& s) {
 }
 
 void SampleArray::write(telemetry::JsonWriter& w) const {
-  auto wheels = [&w](const std::int32_t (&values)[4]) {
+  auto wheels = [&w](const std::int32_t(&values)[4]) {
     w.begin_array();
     for (std::int32_t v : values) w.sint(v);
     w.end_array();
@@ -144,7 +144,8 @@ void SampleArray::write(telemetry::JsonWriter& w) const {
   w.end_array();
 }
 
-telemetry::Result<LapRecords> read_lap_records(telemetry::IbtFile& file, const SessionChannels& channels,
+telemetry::Result<LapRecords> read_lap_records(telemetry::IbtFile& file,
+                                               const SessionChannels& channels,
                                                const telemetry::LapSpan& span) {
   LapRecords lap;
   const std::uint64_t count = telemetry::span_record_count(span);

@@ -85,7 +85,8 @@ class OpenReport : public telemetry::OpenProgress {
 
 /// Refuses an output path that names the recording itself (compared by device and inode), which
 /// creating the output file would truncate.
-Result<void> check_output_is_not_input(const telemetry::IbtFile& file, const std::string& output_path) {
+Result<void> check_output_is_not_input(const telemetry::IbtFile& file,
+                                       const std::string& output_path) {
   struct stat in_stat;
   struct stat out_stat;
   if (::fstat(file.reader.fd(), &in_stat) != 0) return {};
@@ -140,7 +141,8 @@ Result<void> run_session(const RunOptions& options, const telemetry::Console& co
   say("Detecting laps...\n");
   IBT_TRY(telemetry::seek_record(file, 0));
   auto detected = telemetry::detect_lap_spans(
-      file, telemetry::LapChannels{channels.session_time, channels.lap, channels.lap_dist_pct, false},
+      file,
+      telemetry::LapChannels{channels.session_time, channels.lap, channels.lap_dist_pct, false},
       true);
   if (!detected) return Failure(std::move(detected).error());
   const std::vector<telemetry::LapSpan>& spans = *detected;
@@ -166,7 +168,8 @@ Result<void> run_session(const RunOptions& options, const telemetry::Console& co
     say("  Lap " + std::to_string(span.lap_number) + ": " +
         std::to_string(telemetry::span_lap_time_ms(span)) + "ms (" + std::to_string(sample_count) +
         " samples, " + std::to_string(zones.size()) + " braking zones" +
-        (sectors.empty() ? std::string() : ", " + std::to_string(sectors.size()) + " sectors") + ")\n");
+        (sectors.empty() ? std::string() : ", " + std::to_string(sectors.size()) + " sectors") +
+        ")\n");
   }
 
   // Track outline from the fastest lap.
@@ -180,18 +183,19 @@ Result<void> run_session(const RunOptions& options, const telemetry::Console& co
     for (std::uint64_t i = 0; i < count; ++i) {
       IBT_TRY(telemetry::read_record(file));
       const telemetry::RecordBytes rec(file.record);
-      inputs.push_back(OutlineInput{telemetry::read_f32(rec, channels.speed),
-                                    telemetry::read_f32(rec, channels.lap_dist_pct),
-                                    telemetry::read_f32(rec, channels.yaw_rate),
-                                    telemetry::read_f32(rec, channels.yaw)});
+      inputs.push_back(OutlineInput{
+          telemetry::read_f32(rec, channels.speed), telemetry::read_f32(rec, channels.lap_dist_pct),
+          telemetry::read_f32(rec, channels.yaw_rate), telemetry::read_f32(rec, channels.yaw)});
     }
     outline = build_track_outline(inputs, meta.track_id, meta.track_config);
-    if (outline) say("Track outline generated: " + std::to_string(outline->points.size()) + " points\n");
+    if (outline)
+      say("Track outline generated: " + std::to_string(outline->points.size()) + " points\n");
   }
 
   const telemetry::JsonValue doc = build_session_document(
       meta, std::move(laps), valid,
-      best.span != nullptr ? std::optional<std::uint32_t>(best.lap_time_ms) : std::nullopt, outline);
+      best.span != nullptr ? std::optional<std::uint32_t>(best.lap_time_ms) : std::nullopt,
+      outline);
 
   if (options.output_path) {
     IBT_TRY(check_output_is_not_input(file, *options.output_path));

@@ -48,7 +48,8 @@ JsonValue optional_text(const std::string& text) {
 }  // namespace
 
 JsonValue build_session_document(const telemetry::SessionMeta& meta, JsonValue laps,
-                                 std::uint64_t total_laps, std::optional<std::uint32_t> best_lap_time_ms,
+                                 std::uint64_t total_laps,
+                                 std::optional<std::uint32_t> best_lap_time_ms,
                                  const std::optional<TrackOutline>& outline) {
   JsonValue session = JsonValue::object();
   session.reserve(11);

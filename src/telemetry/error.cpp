@@ -29,31 +29,51 @@ std::string system_message(int code) {
 
 const char* os_error_kind(int code) {
   switch (code) {
-    case ENOENT: return "NotFound";
+    case ENOENT:
+      return "NotFound";
     case EACCES:
-    case EPERM: return "PermissionDenied";
-    case EINVAL: return "InvalidInput";
-    case EEXIST: return "AlreadyExists";
-    case EISDIR: return "IsADirectory";
-    case ENOTDIR: return "NotADirectory";
-    case EROFS: return "ReadOnlyFilesystem";
-    case ENOSPC: return "StorageFull";
-    case EFBIG: return "FileTooLarge";
-    case ENAMETOOLONG: return "InvalidFilename";
-    case ENOSYS: return "Unsupported";
-    default: return "Uncategorized";
+    case EPERM:
+      return "PermissionDenied";
+    case EINVAL:
+      return "InvalidInput";
+    case EEXIST:
+      return "AlreadyExists";
+    case EISDIR:
+      return "IsADirectory";
+    case ENOTDIR:
+      return "NotADirectory";
+    case EROFS:
+      return "ReadOnlyFilesystem";
+    case ENOSPC:
+      return "StorageFull";
+    case EFBIG:
+      return "FileTooLarge";
+    case ENAMETOOLONG:
+      return "InvalidFilename";
+    case ENOSYS:
+      return "Unsupported";
+    default:
+      return "Uncategorized";
   }
 }
 
-Error os_error(int code) { return Error{Error::Form::Os, code, os_error_kind(code), ""}; }
-Error unexpected_eof() { return Error{Error::Form::UnexpectedEof, 0, "UnexpectedEof", ""}; }
-Error write_zero() { return Error{Error::Form::WriteZero, 0, "WriteZero", ""}; }
+Error os_error(int code) {
+  return Error{Error::Form::Os, code, os_error_kind(code), ""};
+}
+Error unexpected_eof() {
+  return Error{Error::Form::UnexpectedEof, 0, "UnexpectedEof", ""};
+}
+Error write_zero() {
+  return Error{Error::Form::WriteZero, 0, "WriteZero", ""};
+}
 
 Error custom_error(std::string kind, std::string message) {
   return Error{Error::Form::Custom, 0, std::move(kind), std::move(message)};
 }
 
-Error invalid_data(std::string message) { return custom_error("InvalidData", std::move(message)); }
+Error invalid_data(std::string message) {
+  return custom_error("InvalidData", std::move(message));
+}
 
 Error streamed_write_error(const Error& cause) {
   Error e{Error::Form::StreamedWrite, 0, "", ""};
@@ -73,8 +93,9 @@ std::string Error::describe() const {
     case Form::Custom:
       return "Error { kind: " + kind_name + ", message: " + quoted(message) + " }";
     case Form::StreamedWrite: {
-      std::string text = code != 0 ? system_message(code) + " (os error " + std::to_string(code) + ")"
-                                   : std::string("failed to write whole buffer");
+      std::string text = code != 0
+                             ? system_message(code) + " (os error " + std::to_string(code) + ")"
+                             : std::string("failed to write whole buffer");
       return "Error(" + quoted(text) + ", line: 0, column: 0)";
     }
     case Form::ParseInt:

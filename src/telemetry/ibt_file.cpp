@@ -13,7 +13,9 @@ std::int64_t field_i32(std::span<const unsigned char> bytes, std::size_t at) {
   return v;
 }
 
-Error negative_record_length() { return invalid_data("record length is negative"); }
+Error negative_record_length() {
+  return invalid_data("record length is negative");
+}
 
 }  // namespace
 
@@ -44,7 +46,8 @@ Result<void> read_session_text(IbtFile& file) {
   }
   IBT_TRY(file.reader.seek(file.session_info_offset));
   std::vector<unsigned char> bytes;
-  IBT_TRY(file.reader.read_exact_growing(bytes, static_cast<std::uint64_t>(file.session_info_length)));
+  IBT_TRY(
+      file.reader.read_exact_growing(bytes, static_cast<std::uint64_t>(file.session_info_length)));
   file.session_text = decode_ibt_text(bytes);
   return {};
 }
@@ -101,7 +104,8 @@ Result<void> seek_record(IbtFile& file, std::uint64_t index) {
   constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (length != 0 && index > kMax / length) return Failure(unexpected_eof());
   const std::uint64_t offset = index * length;
-  if (base >= 0 && offset > kMax - static_cast<std::uint64_t>(base)) return Failure(unexpected_eof());
+  if (base >= 0 && offset > kMax - static_cast<std::uint64_t>(base))
+    return Failure(unexpected_eof());
   return file.reader.seek(base + static_cast<std::int64_t>(offset));
 }
 
@@ -114,18 +118,23 @@ Result<void> read_record(IbtFile& file) {
   return file.reader.read_exact(file.record);
 }
 
-Result<ChannelHandle> resolve_channel(const IbtFile& file, std::string_view name, ChannelRead read) {
+Result<ChannelHandle> resolve_channel(const IbtFile& file, std::string_view name,
+                                      ChannelRead read) {
   const VarHeader* header = find_channel(file.channels, name);
   if (header == nullptr) return ChannelHandle{};
   if (file.record_length < 0) return Failure(negative_record_length());
   std::int64_t width = 4;
   switch (read) {
     case ChannelRead::F64:
-    case ChannelRead::F64Raw: width = 8; break;
+    case ChannelRead::F64Raw:
+      width = 8;
+      break;
     case ChannelRead::Bool:
       width = header->type_code() == static_cast<std::int32_t>(VarType::Bool) ? 1 : 4;
       break;
-    default: width = 4; break;
+    default:
+      width = 4;
+      break;
   }
   const std::int64_t offset = header->value_offset();
   if (offset < 0 || offset + width > file.record_length) {

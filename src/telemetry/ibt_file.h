@@ -16,7 +16,14 @@
 
 namespace telemetry {
 
-enum class VarType : std::int32_t { Char = 0, Bool = 1, Int = 2, Bitfield = 3, Float = 4, Double = 5 };
+enum class VarType : std::int32_t {
+  Char = 0,
+  Bool = 1,
+  Int = 2,
+  Bitfield = 3,
+  Float = 4,
+  Double = 5
+};
 
 inline constexpr std::size_t kIbtHeaderSize = 112;
 inline constexpr std::size_t kIbtDiskHeaderSize = 32;
@@ -120,23 +127,32 @@ inline T load(RecordBytes record, const ChannelHandle& h) {
 }  // namespace detail
 
 /// The four bytes as a 32-bit float, whatever the declared type.
-inline float read_f32(RecordBytes r, const ChannelHandle& h) { return detail::load<float>(r, h); }
+inline float read_f32(RecordBytes r, const ChannelHandle& h) {
+  return detail::load<float>(r, h);
+}
 /// The eight bytes as a 64-bit float when the channel is declared double; 0.0 otherwise.
 inline double read_f64(RecordBytes r, const ChannelHandle& h) {
-  return h.type_code == static_cast<std::int32_t>(VarType::Double) ? detail::load<double>(r, h) : 0.0;
+  return h.type_code == static_cast<std::int32_t>(VarType::Double) ? detail::load<double>(r, h)
+                                                                   : 0.0;
 }
 /// The eight bytes as a 64-bit float, whatever the declared type.
-inline double read_f64_raw(RecordBytes r, const ChannelHandle& h) { return detail::load<double>(r, h); }
+inline double read_f64_raw(RecordBytes r, const ChannelHandle& h) {
+  return detail::load<double>(r, h);
+}
 /// The four bytes as a signed 32-bit integer, whatever the declared type.
 inline std::int32_t read_i32(RecordBytes r, const ChannelHandle& h) {
   return detail::load<std::int32_t>(r, h);
 }
 /// The first byte as a signed 8-bit integer.
-inline std::int8_t read_i8(RecordBytes r, const ChannelHandle& h) { return detail::load<std::int8_t>(r, h); }
+inline std::int8_t read_i8(RecordBytes r, const ChannelHandle& h) {
+  return detail::load<std::int8_t>(r, h);
+}
 /// Bool channels: the byte is not 0; int channels: the integer is not 0; any other type: false.
 inline bool read_bool(RecordBytes r, const ChannelHandle& h) {
-  if (h.type_code == static_cast<std::int32_t>(VarType::Bool)) return detail::load<std::uint8_t>(r, h) != 0;
-  if (h.type_code == static_cast<std::int32_t>(VarType::Int)) return detail::load<std::int32_t>(r, h) != 0;
+  if (h.type_code == static_cast<std::int32_t>(VarType::Bool))
+    return detail::load<std::uint8_t>(r, h) != 0;
+  if (h.type_code == static_cast<std::int32_t>(VarType::Int))
+    return detail::load<std::int32_t>(r, h) != 0;
   return false;
 }
 

@@ -29,11 +29,20 @@ JsonValue& JsonValue::operator=(JsonValue&& other) noexcept {
 
 void JsonValue::release() {
   switch (kind_) {
-    case Kind::String: delete u_.s; break;
-    case Kind::Array: delete u_.a; break;
-    case Kind::Object: delete u_.o; break;
-    case Kind::Custom: delete u_.c; break;
-    default: break;
+    case Kind::String:
+      delete u_.s;
+      break;
+    case Kind::Array:
+      delete u_.a;
+      break;
+    case Kind::Object:
+      delete u_.o;
+      break;
+    case Kind::Custom:
+      delete u_.c;
+      break;
+    default:
+      break;
   }
   kind_ = Kind::Null;
 }
@@ -100,7 +109,9 @@ JsonValue JsonValue::custom(std::unique_ptr<JsonCustom> node) {
   return v;
 }
 
-void JsonValue::push_back(JsonValue v) { u_.a->push_back(std::move(v)); }
+void JsonValue::push_back(JsonValue v) {
+  u_.a->push_back(std::move(v));
+}
 
 void JsonValue::reserve(std::size_t n) {
   if (kind_ == Kind::Array) u_.a->reserve(n);
@@ -111,8 +122,9 @@ JsonValue& JsonValue::set(JsonKey key, JsonValue v) {
   std::vector<JsonMember>& members = *u_.o;
   // Unsigned byte order: std::string_view compares with char_traits<char>, which compares as
   // unsigned char.
-  auto it = std::lower_bound(members.begin(), members.end(), key.view(),
-                             [](const JsonMember& m, std::string_view k) { return m.key.view() < k; });
+  auto it =
+      std::lower_bound(members.begin(), members.end(), key.view(),
+                       [](const JsonMember& m, std::string_view k) { return m.key.view() < k; });
   if (it != members.end() && it->key.view() == key.view()) {
     it->value = std::move(v);
     return it->value;

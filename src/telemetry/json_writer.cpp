@@ -1,8 +1,8 @@
 #include "telemetry/json_writer.h"
 
 #include <cerrno>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "telemetry/float_text.h"
@@ -10,7 +10,9 @@
 namespace telemetry {
 namespace {
 
-bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+bool needs_escape(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '\\';
+}
 
 constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -86,7 +88,9 @@ void JsonWriter::put(const char* s, std::size_t n) {
   }
 }
 
-void JsonWriter::raw(std::string_view text) { put(text.data(), text.size()); }
+void JsonWriter::raw(std::string_view text) {
+  put(text.data(), text.size());
+}
 
 void JsonWriter::newline_indent(std::size_t depth) {
   if (indent_ == 0) return;
@@ -120,7 +124,8 @@ void JsonWriter::before_value() {
 void JsonWriter::key(std::string_view name) {
   // Member names are short and need no escape: separator, line break, indent, name and colon go
   // into the buffer with one room check.
-  const std::size_t indent = indent_ == 0 ? 0 : 1 + stack_.size() * static_cast<std::size_t>(indent_);
+  const std::size_t indent =
+      indent_ == 0 ? 0 : 1 + stack_.size() * static_cast<std::size_t>(indent_);
   const std::size_t need = 1 + indent + name.size() + 4;
   bool plain = need <= capacity_ && !stack_.empty() && !after_key_;
   for (std::size_t i = 0; plain && i < name.size(); ++i) {
@@ -242,7 +247,8 @@ void JsonWriter::put_string(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   // Most strings (every member name) need no escape: one reserve, one copy.
   std::size_t first_escape = 0;
-  while (first_escape < text.size() && !needs_escape(static_cast<unsigned char>(text[first_escape]))) {
+  while (first_escape < text.size() &&
+         !needs_escape(static_cast<unsigned char>(text[first_escape]))) {
     ++first_escape;
   }
   if (first_escape == text.size() && text.size() + 2 <= capacity_) {
@@ -263,13 +269,27 @@ void JsonWriter::put_string(std::string_view text) {
     run = i + 1;
     reserve(6);
     switch (c) {
-      case '"': put("\\\"", 2); break;
-      case '\\': put("\\\\", 2); break;
-      case '\b': put("\\b", 2); break;
-      case '\t': put("\\t", 2); break;
-      case '\n': put("\\n", 2); break;
-      case '\f': put("\\f", 2); break;
-      case '\r': put("\\r", 2); break;
+      case '"':
+        put("\\\"", 2);
+        break;
+      case '\\':
+        put("\\\\", 2);
+        break;
+      case '\b':
+        put("\\b", 2);
+        break;
+      case '\t':
+        put("\\t", 2);
+        break;
+      case '\n':
+        put("\\n", 2);
+        break;
+      case '\f':
+        put("\\f", 2);
+        break;
+      case '\r':
+        put("\\r", 2);
+        break;
       default: {
         const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
         put(esc, 6);
@@ -283,12 +303,24 @@ void JsonWriter::put_string(std::string_view text) {
 
 void JsonWriter::value(const JsonValue& v) {
   switch (v.kind()) {
-    case JsonValue::Kind::Null: null(); break;
-    case JsonValue::Kind::Bool: boolean(v.as_bool()); break;
-    case JsonValue::Kind::UInt: uint(v.as_uint()); break;
-    case JsonValue::Kind::NegInt: sint(v.as_int()); break;
-    case JsonValue::Kind::Float: f64(v.as_double()); break;
-    case JsonValue::Kind::String: string(v.as_string()); break;
+    case JsonValue::Kind::Null:
+      null();
+      break;
+    case JsonValue::Kind::Bool:
+      boolean(v.as_bool());
+      break;
+    case JsonValue::Kind::UInt:
+      uint(v.as_uint());
+      break;
+    case JsonValue::Kind::NegInt:
+      sint(v.as_int());
+      break;
+    case JsonValue::Kind::Float:
+      f64(v.as_double());
+      break;
+    case JsonValue::Kind::String:
+      string(v.as_string());
+      break;
     case JsonValue::Kind::Array:
       begin_array();
       for (const JsonValue& e : v.elements()) value(e);
@@ -302,7 +334,9 @@ void JsonWriter::value(const JsonValue& v) {
       }
       end_object();
       break;
-    case JsonValue::Kind::Custom: v.custom_node().write(*this); break;
+    case JsonValue::Kind::Custom:
+      v.custom_node().write(*this);
+      break;
   }
 }
 

@@ -6,7 +6,9 @@
 
 namespace telemetry {
 
-double span_duration(const LapSpan& span) { return span.end_time - span.start_time; }
+double span_duration(const LapSpan& span) {
+  return span.end_time - span.start_time;
+}
 
 bool span_is_valid(const LapSpan& span) {
   const double d = span_duration(span);
@@ -17,7 +19,9 @@ std::uint32_t span_lap_time_ms(const LapSpan& span) {
   return saturate_u32(std::trunc(span_duration(span) * 1000.0));
 }
 
-std::uint64_t span_record_count(const LapSpan& span) { return span.end_record - span.start_record; }
+std::uint64_t span_record_count(const LapSpan& span) {
+  return span.end_record - span.start_record;
+}
 
 Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapChannels& channels,
                                               bool close_running_lap) {
@@ -34,9 +38,12 @@ Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapChannels& 
   double last_time = 0.0;
   std::int32_t last_lap = 0;
 
-  const std::uint64_t limit = file.record_count < 0 ? UINT64_MAX
-                                                    : static_cast<std::uint64_t>(file.record_count);
-  for (std::uint64_t i = 0; i < limit; ++i) {
+  const std::uint64_t limit =
+      file.record_count < 0 ? UINT64_MAX : static_cast<std::uint64_t>(file.record_count);
+  // Records of zero bytes are all alike, so after the first one the pass could only count: it
+  // stops there (the spans are the same) instead of running through 2^31 empty records.
+  const std::uint64_t reads = file.record_length == 0 ? 1 : limit;
+  for (std::uint64_t i = 0; i < reads; ++i) {
     IBT_TRY(read_record(file));
     const RecordBytes record(file.record);
     const double t = channels.session_time_raw ? read_f64_raw(record, channels.session_time)
@@ -56,7 +63,8 @@ Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapChannels& 
     last_lap = lap;
   }
 
-  if (close_running_lap && last_lap >= 0 && (spans.empty() || spans.back().lap_number != last_lap)) {
+  if (close_running_lap && last_lap >= 0 &&
+      (spans.empty() || spans.back().lap_number != last_lap)) {
     spans.push_back(LapSpan{cur_start_time, last_time, cur_start_record, limit, last_lap});
   }
   return spans;

@@ -66,12 +66,12 @@ class [[nodiscard]] Result<void> {
 #endif
 
 /// Returns the error of a failed Result from the enclosing function, unchanged.
-#define IBT_TRY(expr)                                    \
-  do {                                                   \
-    auto ibt_try_result_ = (expr);                       \
-    if (!ibt_try_result_) {                              \
+#define IBT_TRY(expr)                                                  \
+  do {                                                                 \
+    auto ibt_try_result_ = (expr);                                     \
+    if (!ibt_try_result_) {                                            \
       return ::telemetry::Failure(std::move(ibt_try_result_).error()); \
-    }                                                    \
+    }                                                                  \
   } while (false)
 
 }  // namespace telemetry

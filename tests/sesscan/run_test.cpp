@@ -54,10 +54,33 @@ IbtFixture two_laps() {
   fx.add_channel("Gear", VarType::Int);
   fx.add_channel("FuelLevel", VarType::Float);
   fx.add_channel("BrakeABSactive", VarType::Bool);
-  fx.add_record({{"SessionTime", 0.0}, {"Lap", 1}, {"LapDistPct", 0.1}, {"Speed", 10.0}, {"Throttle", 1.0}, {"Gear", 2}, {"FuelLevel", 5.0}});
-  fx.add_record({{"SessionTime", 6.0}, {"Lap", 1}, {"LapDistPct", 0.6}, {"Speed", 20.5}, {"Throttle", 0.5}, {"Gear", 3}, {"FuelLevel", 4.5}, {"BrakeABSactive", 1}});
-  fx.add_record({{"SessionTime", 12.0}, {"Lap", 2}, {"LapDistPct", 0.05}, {"Speed", 30.0}, {"Gear", 4}, {"FuelLevel", 4.0}});
-  fx.add_record({{"SessionTime", 18.0}, {"Lap", 2}, {"LapDistPct", 0.55}, {"Speed", -1.0}, {"Gear", -1}, {"FuelLevel", 4.25}});
+  fx.add_record({{"SessionTime", 0.0},
+                 {"Lap", 1},
+                 {"LapDistPct", 0.1},
+                 {"Speed", 10.0},
+                 {"Throttle", 1.0},
+                 {"Gear", 2},
+                 {"FuelLevel", 5.0}});
+  fx.add_record({{"SessionTime", 6.0},
+                 {"Lap", 1},
+                 {"LapDistPct", 0.6},
+                 {"Speed", 20.5},
+                 {"Throttle", 0.5},
+                 {"Gear", 3},
+                 {"FuelLevel", 4.5},
+                 {"BrakeABSactive", 1}});
+  fx.add_record({{"SessionTime", 12.0},
+                 {"Lap", 2},
+                 {"LapDistPct", 0.05},
+                 {"Speed", 30.0},
+                 {"Gear", 4},
+                 {"FuelLevel", 4.0}});
+  fx.add_record({{"SessionTime", 18.0},
+                 {"Lap", 2},
+                 {"LapDistPct", 0.55},
+                 {"Speed", -1.0},
+                 {"Gear", -1},
+                 {"FuelLevel", 4.25}});
   fx.add_record({{"SessionTime", 24.5}, {"Lap", 3}, {"LapDistPct", 0.02}, {"Speed", 5.0}});
   fx.add_record({{"SessionTime", 25.0}, {"Lap", 3}, {"LapDistPct", 0.1}, {"Speed", 5.0}});
   return fx;
@@ -256,20 +279,26 @@ TEST(SesscanRun, UsageAndErrorLines) {
     std::vector<std::string> args;
     std::string err;
   };
-  const std::string eof = "Error: Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }\n";
+  const std::string eof =
+      "Error: Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }\n";
   const Case cases[] = {
-      {"no arguments", {},
+      {"no arguments",
+       {},
        "Usage: sesscan <path_to_ibt_file> [--output <file.json>]\n\nOptions:\n"
        "  --output <file>  Write JSON output to file instead of stdout\n"
        "  --quiet          Suppress progress messages\n"},
-      {"an option in the place of the path", {"--quiet", rec},
+      {"an option in the place of the path",
+       {"--quiet", rec},
        "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n"},
       {"cut inside the session text", {dir.file("cut.ibt"), "--quiet"}, eof},
-      {"output folder missing", {rec, "--quiet", "--output", dir.file("none/out.json")},
+      {"output folder missing",
+       {rec, "--quiet", "--output", dir.file("none/out.json")},
        "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n"},
-      {"output to a full device", {rec, "--quiet", "--output", "/dev/full"},
+      {"output to a full device",
+       {rec, "--quiet", "--output", "/dev/full"},
        "Error: Error(\"No space left on device (os error 28)\", line: 0, column: 0)\n"},
-      {"output is the recording", {rec, "--quiet", "--output", dir.path() + "/./two.ibt"},
+      {"output is the recording",
+       {rec, "--quiet", "--output", dir.path() + "/./two.ibt"},
        "Error: Error { kind: InvalidInput, message: \"output file is the input recording\" }\n"},
   };
   const std::string before = read_file(rec);
@@ -290,12 +319,15 @@ TEST(SesscanRun, RecordingWithoutValidLaps) {
   fx.write(dir.file("empty.ibt"));
   const RunOutput r = sesscan({dir.file("empty.ibt")});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "Parsing IBT file: " + dir.file("empty.ibt") +
-                       "\nRecords: 0\nTrack:  ()\nCar: \nDetecting laps...\nFound 0 laps (0 valid)\n"
-                       "Extracting telemetry samples...\nDone!\n");
+  EXPECT_EQ(r.err,
+            "Parsing IBT file: " + dir.file("empty.ibt") +
+                "\nRecords: 0\nTrack:  ()\nCar: \nDetecting laps...\nFound 0 laps (0 valid)\n"
+                "Extracting telemetry samples...\nDone!\n");
   EXPECT_EQ(r.out,
-            "{\n  \"laps\": [],\n  \"session\": {\n    \"air_temp_c\": 0.0,\n    \"best_lap_time_ms\": null,\n"
-            "    \"car_id\": 0,\n    \"car_name\": \"\",\n    \"session_type\": \"\",\n    \"total_laps\": 0,\n"
+            "{\n  \"laps\": [],\n  \"session\": {\n    \"air_temp_c\": 0.0,\n    "
+            "\"best_lap_time_ms\": null,\n"
+            "    \"car_id\": 0,\n    \"car_name\": \"\",\n    \"session_type\": \"\",\n    "
+            "\"total_laps\": 0,\n"
             "    \"track_config\": null,\n    \"track_id\": 0,\n    \"track_length_km\": 0.0,\n"
             "    \"track_name\": \"\",\n    \"track_temp_c\": 0.0\n  }\n}\n");
 }

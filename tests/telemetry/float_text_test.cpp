@@ -50,10 +50,18 @@ TEST(ShortF32Text, ConsoleFormOfSectorBoundaries) {
     const char* text;
   };
   const Case cases[] = {
-      {0.0f, "0.0"},         {0.25f, "0.25"},       {0.5f, "0.5"},
-      {0.379374f, "0.379374"}, {1e-5f, "1e-5"},     {2.5e16f, "2.5e16"},
-      {1e-4f, "0.0001"},     {1e15f, "1000000000000000.0"}, {1e16f, "1e16"},
-      {-0.5f, "-0.5"},       {-0.0f, "-0.0"},       {100.0f, "100.0"},
+      {0.0f, "0.0"},
+      {0.25f, "0.25"},
+      {0.5f, "0.5"},
+      {0.379374f, "0.379374"},
+      {1e-5f, "1e-5"},
+      {2.5e16f, "2.5e16"},
+      {1e-4f, "0.0001"},
+      {1e15f, "1000000000000000.0"},
+      {1e16f, "1e16"},
+      {-0.5f, "-0.5"},
+      {-0.0f, "-0.0"},
+      {100.0f, "100.0"},
       {std::numeric_limits<float>::infinity(), "inf"},
       {-std::numeric_limits<float>::infinity(), "-inf"},
       {std::numeric_limits<float>::quiet_NaN(), "NaN"},

@@ -15,7 +15,9 @@ using testing_support::IbtFixture;
 using testing_support::TempDir;
 using testing_support::VarType;
 
-std::string describe(const Error& e) { return e.describe(); }
+std::string describe(const Error& e) {
+  return e.describe();
+}
 
 TEST(IbtFile, ErrorFormsFromRealFileOperations) {
   TempDir dir;
@@ -33,10 +35,13 @@ TEST(IbtFile, ErrorFormsFromRealFileOperations) {
     const char* description;
   };
   const Case cases[] = {
-      {dir.file("missing.ibt"), "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
+      {dir.file("missing.ibt"),
+       "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
       {dir.file("folder.ibt"), "Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }"},
-      {dir.file("cut.ibt"), "Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }"},
-      {dir.file("negative.ibt"), "Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }"},
+      {dir.file("cut.ibt"),
+       "Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }"},
+      {dir.file("negative.ibt"),
+       "Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }"},
   };
   for (const Case& c : cases) {
     auto file = open_ibt_file(c.path, false);
@@ -46,19 +51,21 @@ TEST(IbtFile, ErrorFormsFromRealFileOperations) {
 }
 
 TEST(IbtFile, OtherErrorDescriptions) {
-  EXPECT_EQ(describe(write_zero()), "Error { kind: WriteZero, message: \"failed to write whole buffer\" }");
+  EXPECT_EQ(describe(write_zero()),
+            "Error { kind: WriteZero, message: \"failed to write whole buffer\" }");
   EXPECT_EQ(describe(streamed_write_error(os_error(28))),
             "Error(\"No space left on device (os error 28)\", line: 0, column: 0)");
   EXPECT_EQ(describe(streamed_write_error(write_zero())),
             "Error(\"failed to write whole buffer\", line: 0, column: 0)");
   EXPECT_EQ(describe(invalid_data("say \"hi\" \\ now")),
             "Error { kind: InvalidData, message: \"say \\\"hi\\\" \\\\ now\" }");
-  EXPECT_EQ(describe(os_error(9999)), "Os { code: 9999, kind: Uncategorized, message: \"Unknown error 9999\" }");
+  EXPECT_EQ(describe(os_error(9999)),
+            "Os { code: 9999, kind: Uncategorized, message: \"Unknown error 9999\" }");
   const std::pair<int, const char*> kinds[] = {
-      {ENOENT, "NotFound"},         {EACCES, "PermissionDenied"},   {EPERM, "PermissionDenied"},
-      {EINVAL, "InvalidInput"},     {EEXIST, "AlreadyExists"},      {EISDIR, "IsADirectory"},
-      {ENOTDIR, "NotADirectory"},   {EROFS, "ReadOnlyFilesystem"},  {ENOSPC, "StorageFull"},
-      {EFBIG, "FileTooLarge"},      {ENAMETOOLONG, "InvalidFilename"}, {ENOSYS, "Unsupported"},
+      {ENOENT, "NotFound"},       {EACCES, "PermissionDenied"},      {EPERM, "PermissionDenied"},
+      {EINVAL, "InvalidInput"},   {EEXIST, "AlreadyExists"},         {EISDIR, "IsADirectory"},
+      {ENOTDIR, "NotADirectory"}, {EROFS, "ReadOnlyFilesystem"},     {ENOSPC, "StorageFull"},
+      {EFBIG, "FileTooLarge"},    {ENAMETOOLONG, "InvalidFilename"}, {ENOSYS, "Unsupported"},
       {EPIPE, "Uncategorized"},
   };
   for (const auto& [code, kind] : kinds) EXPECT_STREQ(os_error_kind(code), kind) << code;
@@ -93,7 +100,9 @@ TEST(IbtFile, ValueReadsByTypeCode) {
   std::memcpy(rec + 4, &i, 4);
   std::memcpy(rec + 8, &d, 8);
   const RecordBytes r(rec);
-  auto h = [](std::int64_t offset, VarType type) { return ChannelHandle{offset, static_cast<std::int32_t>(type)}; };
+  auto h = [](std::int64_t offset, VarType type) {
+    return ChannelHandle{offset, static_cast<std::int32_t>(type)};
+  };
   const ChannelHandle absent;
 
   EXPECT_EQ(read_f32(r, h(0, VarType::Int)), 1.5f);
@@ -127,12 +136,14 @@ TEST(IbtFile, ChannelThatDoesNotFitOrNegativeRecordLength) {
   EXPECT_TRUE(resolve_channel(*file, "Missing", ChannelRead::F64));
   auto lat = resolve_channel(*file, "Lat", ChannelRead::F64);
   ASSERT_FALSE(lat);
-  EXPECT_EQ(describe(lat.error()),
-            "Error { kind: InvalidData, message: \"channel Lat does not fit in a record of 11 bytes\" }");
+  EXPECT_EQ(
+      describe(lat.error()),
+      "Error { kind: InvalidData, message: \"channel Lat does not fit in a record of 11 bytes\" }");
   file->record_length = -1;
   auto speed = resolve_channel(*file, "Speed", ChannelRead::F32);
   ASSERT_FALSE(speed);
-  EXPECT_EQ(describe(speed.error()), "Error { kind: InvalidData, message: \"record length is negative\" }");
+  EXPECT_EQ(describe(speed.error()),
+            "Error { kind: InvalidData, message: \"record length is negative\" }");
 }
 
 TEST(IbtFile, SessionTextAndRecordStart) {

@@ -9,11 +9,13 @@
 
 namespace {
 
+using telemetry::json_text;
 using telemetry::JsonKey;
 using telemetry::JsonValue;
-using telemetry::json_text;
 
-TEST(Json, ValuesAreSixteenBytes) { EXPECT_EQ(sizeof(JsonValue), 16u); }
+TEST(Json, ValuesAreSixteenBytes) {
+  EXPECT_EQ(sizeof(JsonValue), 16u);
+}
 
 TEST(Json, BothFormsOfTheDocumentedExample) {
   JsonValue obj = JsonValue::object();
@@ -25,7 +27,8 @@ TEST(Json, BothFormsOfTheDocumentedExample) {
   obj.set("c", JsonValue::string("x\ny"));
   obj.set("d", JsonValue::f32(25.0f));
   EXPECT_EQ(json_text(obj, 2),
-            "{\n  \"a\": [],\n  \"b\": [\n    0.5,\n    null\n  ],\n  \"c\": \"x\\ny\",\n  \"d\": 25.0\n}");
+            "{\n  \"a\": [],\n  \"b\": [\n    0.5,\n    null\n  ],\n  \"c\": \"x\\ny\",\n  \"d\": "
+            "25.0\n}");
   EXPECT_EQ(json_text(obj, 0), "{\"a\":[],\"b\":[0.5,null],\"c\":\"x\\ny\",\"d\":25.0}");
 }
 
@@ -60,7 +63,8 @@ TEST(Json, ScalarConversions) {
 }
 
 TEST(Json, StringEscapes) {
-  const std::string text = std::string("q\"b\\t\tn\nr\rf\fb\b") + '\x01' + '\x1b' + '\0' + "/\x7f\xc3\xa9";
+  const std::string text =
+      std::string("q\"b\\t\tn\nr\rf\fb\b") + '\x01' + '\x1b' + '\0' + "/\x7f\xc3\xa9";
   EXPECT_EQ(json_text(JsonValue::string(text), 0),
             "\"q\\\"b\\\\t\\tn\\nr\\rf\\fb\\b\\u0001\\u001b\\u0000/\x7f\xc3\xa9\"");
 }
@@ -103,7 +107,8 @@ TEST(Json, FirstSinkErrorIsReportedAndTheRestDropped) {
   writer.value(arr);
   auto r = writer.finish();
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().describe(), "Os { code: 28, kind: StorageFull, message: \"No space left on device\" }");
+  EXPECT_EQ(r.error().describe(),
+            "Os { code: 28, kind: StorageFull, message: \"No space left on device\" }");
   EXPECT_EQ(sink.writes, 2);
 }
 

@@ -29,7 +29,9 @@ std::vector<LapSpan> spans_of(const std::vector<Rec>& records, bool close_runnin
   fx.add_channel(with_lap_channel ? "Lap" : "NotLap", VarType::Int);
   fx.add_channel("LapDistPct", VarType::Float);
   for (const Rec& r : records) {
-    fx.add_record({{"SessionTime", r.t}, {with_lap_channel ? "Lap" : "NotLap", r.lap}, {"LapDistPct", r.pct}});
+    fx.add_record({{"SessionTime", r.t},
+                   {with_lap_channel ? "Lap" : "NotLap", r.lap},
+                   {"LapDistPct", r.pct}});
   }
   fx.write(dir.file("r.ibt"));
   auto file = open_ibt_file(dir.file("r.ibt"), false);
@@ -49,7 +51,8 @@ struct Expect {
   int lap;
 };
 
-void expect_spans(const std::vector<LapSpan>& got, const std::vector<Expect>& want, const char* desc) {
+void expect_spans(const std::vector<LapSpan>& got, const std::vector<Expect>& want,
+                  const char* desc) {
   ASSERT_EQ(got.size(), want.size()) << desc;
   for (std::size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(got[i].start_time, want[i].start) << desc << " span " << i;
@@ -61,12 +64,13 @@ void expect_spans(const std::vector<LapSpan>& got, const std::vector<Expect>& wa
 }
 
 TEST(LapSpans, BoundaryExamples) {
-  const std::vector<Rec> together = {{10, 1, 0.5}, {11, 1, 0.7}, {12, 1, 0.95},
+  const std::vector<Rec> together = {{10, 1, 0.5},  {11, 1, 0.7}, {12, 1, 0.95},
                                      {13, 2, 0.02}, {14, 2, 0.3}, {15, 2, 0.6}};
-  expect_spans(spans_of(together, true), {{0, 13, 0, 3, 1}, {13, 15, 3, 6, 2}}, "change and wrap together");
+  expect_spans(spans_of(together, true), {{0, 13, 0, 3, 1}, {13, 15, 3, 6, 2}},
+               "change and wrap together");
   expect_spans(spans_of(together, false), {{0, 13, 0, 3, 1}}, "without the running lap");
 
-  const std::vector<Rec> late = {{10, 1, 0.5}, {11, 1, 0.7}, {12, 1, 0.95},
+  const std::vector<Rec> late = {{10, 1, 0.5},  {11, 1, 0.7}, {12, 1, 0.95},
                                  {13, 1, 0.02}, {14, 2, 0.3}, {15, 2, 0.6}};
   expect_spans(spans_of(late, true), {{0, 13, 0, 3, 1}, {13, 14, 3, 4, 1}, {14, 15, 4, 6, 2}},
                "lap counter one record late");
@@ -78,12 +82,15 @@ TEST(LapSpans, BoundaryExamples) {
   const std::vector<Rec> wrap = {{1, 4, 0.9}, {2, 4, 0.95}, {3, 4, 0.02}, {4, 4, 0.1}};
   expect_spans(spans_of(wrap, false), {{0, 3, 0, 2, 4}}, "wrap with the same lap number");
 
-  const std::vector<Rec> negative = {{1, -1, 0.95}, {2, -1, 0.02}, {3, 0, 0.5}, {4, 1, 0.5}, {5, -1, 0.5}};
+  const std::vector<Rec> negative = {
+      {1, -1, 0.95}, {2, -1, 0.02}, {3, 0, 0.5}, {4, 1, 0.5}, {5, -1, 0.5}};
   expect_spans(spans_of(negative, true), {{2, 4, 1, 3, 0}, {4, 5, 3, 4, 1}},
                "negative laps: wrap moves the start, no running lap at the end");
 
-  const std::vector<Rec> no_lap = {{1, 0, 0.95}, {2, 0, 0.02}, {3, 0, 0.96}, {4, 0, 0.01}, {5, 0, 0.5}};
-  expect_spans(spans_of(no_lap, true, false), {{0, 2, 0, 1, 0}, {2, 4, 1, 3, 0}}, "without a Lap channel");
+  const std::vector<Rec> no_lap = {
+      {1, 0, 0.95}, {2, 0, 0.02}, {3, 0, 0.96}, {4, 0, 0.01}, {5, 0, 0.5}};
+  expect_spans(spans_of(no_lap, true, false), {{0, 2, 0, 1, 0}, {2, 4, 1, 3, 0}},
+               "without a Lap channel");
 
   expect_spans(spans_of({}, true), {}, "no records");
 }
@@ -95,8 +102,9 @@ TEST(LapSpans, DerivedValues) {
     std::uint32_t ms;
   };
   const Case cases[] = {
-      {10.0, false, 10000}, {10.0001, true, 10000}, {600.0, false, 600000}, {599.9999, true, 599999},
-      {-5.0, false, 0},     {1e12, false, 4294967295u}, {std::nan(""), false, 0},
+      {10.0, false, 10000},     {10.0001, true, 10000}, {600.0, false, 600000},
+      {599.9999, true, 599999}, {-5.0, false, 0},       {1e12, false, 4294967295u},
+      {std::nan(""), false, 0},
   };
   for (const Case& c : cases) {
     const LapSpan span{100.0, 100.0 + c.duration, 5, 9, 1};

@@ -11,16 +11,21 @@ constexpr std::int32_t kHeaderSize = 112;
 constexpr std::int32_t kDiskHeaderSize = 32;
 constexpr std::int32_t kVarHeaderSize = 144;
 
-void put_i32(std::string& out, std::size_t at, std::int32_t v) { std::memcpy(out.data() + at, &v, 4); }
+void put_i32(std::string& out, std::size_t at, std::int32_t v) {
+  std::memcpy(out.data() + at, &v, 4);
+}
 
 }  // namespace
 
 int type_width(VarType type) {
   switch (type) {
     case VarType::Char:
-    case VarType::Bool: return 1;
-    case VarType::Double: return 8;
-    default: return 4;
+    case VarType::Bool:
+      return 1;
+    case VarType::Double:
+      return 8;
+    default:
+      return 4;
   }
 }
 
@@ -40,9 +45,12 @@ std::string encode_prefix(const IbtLayout& layout) {
   put_i32(out, 4, 1);   // status
   put_i32(out, 8, 60);  // tick rate
   put_i32(out, 12, 0);
-  put_i32(out, 16, layout.session_info_length.value_or(static_cast<std::int32_t>(layout.session_text.size())));
+  put_i32(
+      out, 16,
+      layout.session_info_length.value_or(static_cast<std::int32_t>(layout.session_text.size())));
   put_i32(out, 20, layout.session_info_offset.value_or(o.session_info_offset));
-  put_i32(out, 24, layout.channel_count.value_or(static_cast<std::int32_t>(layout.channels.size())));
+  put_i32(out, 24,
+          layout.channel_count.value_or(static_cast<std::int32_t>(layout.channels.size())));
   put_i32(out, 28, layout.channel_header_offset.value_or(o.channel_header_offset));
   put_i32(out, 32, 1);  // buffer count
   put_i32(out, 36, layout.record_length);
@@ -59,7 +67,8 @@ std::string encode_prefix(const IbtLayout& layout) {
     std::memcpy(out.data() + at + 16, c.name.data(), std::min<std::size_t>(c.name.size(), 32));
     std::memcpy(out.data() + at + 112, c.unit.data(), std::min<std::size_t>(c.unit.size(), 32));
   }
-  std::memcpy(out.data() + o.session_info_offset, layout.session_text.data(), layout.session_text.size());
+  std::memcpy(out.data() + o.session_info_offset, layout.session_text.data(),
+              layout.session_text.size());
   return out;
 }
 
@@ -68,15 +77,24 @@ void RecordBuffer::set(const ChannelDef& channel, double value, int element) {
                          static_cast<std::size_t>(element) * type_width(channel.type);
   switch (channel.type) {
     case VarType::Char:
-    case VarType::Bool: put(at, static_cast<std::uint8_t>(static_cast<std::int64_t>(value))); break;
+    case VarType::Bool:
+      put(at, static_cast<std::uint8_t>(static_cast<std::int64_t>(value)));
+      break;
     case VarType::Int:
-    case VarType::Bitfield: put(at, static_cast<std::int32_t>(static_cast<std::int64_t>(value))); break;
-    case VarType::Float: put(at, static_cast<float>(value)); break;
-    case VarType::Double: put(at, value); break;
+    case VarType::Bitfield:
+      put(at, static_cast<std::int32_t>(static_cast<std::int64_t>(value)));
+      break;
+    case VarType::Float:
+      put(at, static_cast<float>(value));
+      break;
+    case VarType::Double:
+      put(at, value);
+      break;
   }
 }
 
-std::int32_t IbtFixture::add_channel(std::string name, VarType type, std::optional<std::int32_t> offset) {
+std::int32_t IbtFixture::add_channel(std::string name, VarType type,
+                                     std::optional<std::int32_t> offset) {
   const std::int32_t at = offset.value_or(next_offset_);
   layout_.channels.push_back(ChannelDef{std::move(name), type, at, 1, ""});
   next_offset_ = std::max(next_offset_, at + type_width(type));

@@ -14,7 +14,14 @@
 
 namespace ibtwrite {
 
-enum class VarType : std::int32_t { Char = 0, Bool = 1, Int = 2, Bitfield = 3, Float = 4, Double = 5 };
+enum class VarType : std::int32_t {
+  Char = 0,
+  Bool = 1,
+  Int = 2,
+  Bitfield = 3,
+  Float = 4,
+  Double = 5
+};
 
 /// Width in bytes of one element of a channel type.
 int type_width(VarType type);
