@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         SectorCase{"NoWrapWhileStillBeforeLine", {0.95f, 0.96f, 0.97f}, {0.0f, 0.05f}, {20}},
         // Only one boundary per sample; 0.7 is then never passed since 0.8 is not below it.
         SectorCase{"OneBoundaryPerSample", {0.4f, 0.5f, 0.8f, 0.9f}, {0.0f, 0.6f, 0.7f}, {20, 10}},
+        // The final sector is always appended, even when it is empty.
+        SectorCase{"BoundaryAtLastSample", {0.1f, 0.2f, 0.6f}, {0.0f, 0.5f}, {20, 0}},
         SectorCase{"LapCutShort", {0.1f, 0.2f, 0.3f}, {0.0f, 0.5f, 0.75f}, {20}},
         // A lap distance that is not a number fails both comparisons around it.
         SectorCase{"NaNHidesTheCrossing", {0.1f, kNaN, 0.5f, 0.6f}, {0.0f, 0.3f}, {30}}),
