@@ -1,0 +1,367 @@
+#include "track.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+#include "rng.h"
+
+namespace ibtgen {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMinStraight = 35.0;  // shortest straight between two corners, m
+constexpr double kTableStep = 0.5;     // spacing of the position table, m
+constexpr double kIntegrationStep = 0.25;
+
+struct Pose {
+  double x = 0.0, y = 0.0, heading = 0.0;
+};
+
+double segment_heading(const Segment& g, double u) {
+  return g.heading0 + g.k0 * u + (g.k1 - g.k0) * u * u / (2.0 * g.length);
+}
+
+/// Moves a pose along one segment (Simpson's rule on the exact heading).
+Pose integrate(const Segment& g, Pose p) {
+  const int n = std::max(2, 2 * static_cast<int>(std::ceil(g.length / (2.0 * kIntegrationStep))));
+  const double h = g.length / n;
+  Segment local = g;
+  local.heading0 = p.heading;
+  double sx = 0.0, sy = 0.0;
+  for (int i = 0; i <= n; ++i) {
+    const double w = (i == 0 || i == n) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
+    const double a = segment_heading(local, i * h);
+    sx += w * std::cos(a);
+    sy += w * std::sin(a);
+  }
+  return Pose{p.x + sx * h / 3.0, p.y + sy * h / 3.0, segment_heading(local, g.length)};
+}
+
+/// Entry easement, constant arc and exit easement of a corner turning through angle.
+std::vector<Segment> corner_segments(double angle, double radius, int index) {
+  const double arc = std::abs(angle) * radius;
+  const double ease = std::min(std::clamp(0.3 * arc, 4.0, 80.0), 0.45 * arc);
+  const double k = std::copysign(1.0 / radius, angle);
+  std::vector<Segment> out(3);
+  out[0] = Segment{0.0, ease, 0.0, k, 0.0, index, index};
+  out[1] = Segment{0.0, arc - ease, k, k, 0.0, index, index};
+  out[2] = Segment{0.0, ease, k, 0.0, 0.0, index, index};
+  return out;
+}
+
+/// Distance from a corner's start to the intersection of its entry and exit tangents. The corner
+/// is symmetric, so the exit tangent is as long.
+double corner_tangent(double angle, double radius) {
+  Pose p;
+  for (const Segment& g : corner_segments(angle, radius, 0)) p = integrate(g, p);
+  return p.x - p.y * std::cos(angle) / std::sin(angle);
+}
+
+struct Vec {
+  double x = 0.0, y = 0.0;
+};
+
+}  // namespace
+
+struct TrackBuilder {
+  static std::optional<Track> attempt(Rng& rng, double target_length);
+};
+
+/// One try at a track of about target_length metres; nothing when the drawn shape does not fit.
+std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
+  // A star-shaped polygon whose corners become the track's corners.
+  const int n =
+      std::clamp(static_cast<int>(std::lround(target_length / 430.0)) + rng.range(-1, 1), 5, 15);
+  const double phase = rng.uniform(0.0, 2.0 * kPi);
+  const double aspect = rng.uniform(1.0, 1.9);
+  const double tilt = rng.uniform(0.0, 2.0 * kPi);
+  std::vector<Vec> poly(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const double a = phase + (k + 0.7 * (rng.uniform() - 0.5)) * 2.0 * kPi / n;
+    double r = rng.uniform(0.55, 1.0);
+    if (rng.chance(0.18)) r *= rng.uniform(0.45, 0.7);  // a pulled-in corner turns the other way
+    const double x = r * std::cos(a) * aspect, y = r * std::sin(a);
+    poly[static_cast<std::size_t>(k)] =
+        Vec{x * std::cos(tilt) - y * std::sin(tilt), x * std::sin(tilt) + y * std::cos(tilt)};
+  }
+  if (rng.chance(0.5)) {  // clockwise
+    for (Vec& v : poly) v.y = -v.y;
+  }
+  auto at = [&](int k) -> const Vec& { return poly[static_cast<std::size_t>((k % n + n) % n)]; };
+  double perimeter = 0.0;
+  for (int k = 0; k < n; ++k) perimeter += std::hypot(at(k + 1).x - at(k).x, at(k + 1).y - at(k).y);
+  const double scale = target_length * 1.04 / perimeter;
+  for (Vec& v : poly) v = Vec{v.x * scale, v.y * scale};
+
+  // Turn at every corner; edge k runs from corner k to corner k + 1.
+  std::vector<double> angle(static_cast<std::size_t>(n)), edge(static_cast<std::size_t>(n)),
+      edge_dir(static_cast<std::size_t>(n));
+  double total_turn = 0.0;
+  for (int k = 0; k < n; ++k) {
+    const Vec a = at(k - 1), b = at(k), c = at(k + 1);
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+    const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+    if (std::abs(turn) < 0.15 || std::abs(turn) > 2.95) return std::nullopt;
+    angle[static_cast<std::size_t>(k)] = turn;
+    edge[static_cast<std::size_t>(k)] = std::hypot(vx, vy);
+    edge_dir[static_cast<std::size_t>(k)] = std::atan2(vy, vx);
+    total_turn += turn;
+  }
+  if (std::abs(std::abs(total_turn) - 2.0 * kPi) > 1e-6) return std::nullopt;  // not simple
+
+  // Corner radii: hairpins, medium corners and fast sweepers; then shrink until the straights fit.
+  std::vector<double> radius(static_cast<std::size_t>(n)), tangent(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const double turn = std::abs(angle[static_cast<std::size_t>(k)]);
+    const double kind = rng.uniform();
+    double r;
+    if (kind < 0.3 || turn > 2.3) {
+      r = rng.uniform(12.0, 32.0);
+    } else if (kind < 0.72) {
+      r = rng.uniform(32.0, 95.0);
+    } else {
+      r = rng.uniform(95.0, 260.0);
+    }
+    radius[static_cast<std::size_t>(k)] = r;
+    tangent[static_cast<std::size_t>(k)] = corner_tangent(angle[static_cast<std::size_t>(k)], r);
+  }
+  auto straight = [&](int k) {
+    const auto i = static_cast<std::size_t>(k), j = static_cast<std::size_t>((k + 1) % n);
+    return edge[i] - tangent[i] - tangent[j];
+  };
+  for (int pass = 0; pass < 200; ++pass) {
+    bool fits = true;
+    for (int k = 0; k < n; ++k) {
+      if (straight(k) >= kMinStraight) continue;
+      fits = false;
+      const auto i = static_cast<std::size_t>(k), j = static_cast<std::size_t>((k + 1) % n);
+      const std::size_t shrink = tangent[i] >= tangent[j] ? i : j;
+      radius[shrink] *= 0.88;
+      if (radius[shrink] < 11.0) return std::nullopt;
+      tangent[shrink] = corner_tangent(angle[shrink], radius[shrink]);
+    }
+    if (fits) break;
+  }
+  int main = 0;
+  for (int k = 0; k < n; ++k) {
+    if (straight(k) < kMinStraight) return std::nullopt;
+    if (straight(k) > straight(main)) main = k;
+  }
+  const double main_length = straight(main);
+  if (main_length < std::clamp(0.12 * target_length, 250.0, 420.0)) return std::nullopt;
+
+  // Chicanes on some long straights: left-right-left (or the mirror), symmetric, so the track
+  // leaves on the line it came in on and the layout still closes.
+  struct Chicane {
+    double angle = 0.0, radius = 0.0, gap = 0.0, reach = 0.0;  // reach: length along the straight
+  };
+  std::vector<Chicane> chicane(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    if (k == main || straight(k) < 380.0 || !rng.chance(0.35)) continue;
+    Chicane ch{std::copysign(rng.uniform(0.35, 0.75), rng.uniform() - 0.5), rng.uniform(14.0, 35.0),
+               rng.uniform(3.0, 15.0), 0.0};
+    Pose p;
+    auto run = [&](const std::vector<Segment>& parts) {
+      for (const Segment& g : parts) p = integrate(g, p);
+    };
+    run(corner_segments(ch.angle, ch.radius, 0));
+    run({Segment{0.0, ch.gap, 0.0, 0.0, 0.0, -1, 0}});
+    run(corner_segments(-2.0 * ch.angle, ch.radius, 0));
+    run({Segment{0.0, ch.gap, 0.0, 0.0, 0.0, -1, 0}});
+    run(corner_segments(ch.angle, ch.radius, 0));
+    ch.reach = p.x;
+    if (straight(k) - ch.reach >= 2.0 * kMinStraight + 120.0)
+      chicane[static_cast<std::size_t>(k)] = ch;
+  }
+
+  // Segments in driving order from the line, which lies 42% along the main straight.
+  Track t;
+  constexpr double kLineAt = 0.42;
+  auto add = [&](Segment g) {
+    g.start = t.segments_.empty() ? 0.0 : t.segments_.back().start + t.segments_.back().length;
+    g.heading0 = t.segments_.empty() ? edge_dir[static_cast<std::size_t>(main)]
+                                     : t.segments_.back().heading0 +
+                                           0.5 * (t.segments_.back().k0 + t.segments_.back().k1) *
+                                               t.segments_.back().length;
+    t.segments_.push_back(g);
+  };
+  auto add_straight = [&](double len) {
+    add(Segment{0.0, len, 0.0, 0.0, 0.0, -1, static_cast<int>(t.corners_.size())});
+  };
+  auto add_corner = [&](double turn, double r) {
+    const int index = static_cast<int>(t.corners_.size());
+    Corner corner;
+    corner.angle = turn;
+    corner.radius = r;
+    const std::vector<Segment> parts = corner_segments(turn, r, index);
+    corner.start = t.segments_.back().start + t.segments_.back().length;
+    corner.apex = corner.start + parts[0].length + 0.5 * parts[1].length;
+    for (const Segment& g : parts) add(g);
+    corner.end = t.segments_.back().start + t.segments_.back().length;
+    t.corners_.push_back(corner);
+  };
+  add_straight((1.0 - kLineAt) * main_length);
+  for (int c = 0; c < n; ++c) {
+    const int k = (main + 1 + c) % n;
+    const auto ki = static_cast<std::size_t>(k);
+    add_corner(angle[ki], radius[ki]);
+    if (k == main) {
+      add_straight(kLineAt * main_length);
+    } else if (const Chicane& ch = chicane[ki]; ch.reach > 0.0) {
+      const double half = 0.5 * (straight(k) - ch.reach);
+      add_straight(half);
+      add_corner(ch.angle, ch.radius);
+      add_straight(ch.gap);
+      add_corner(-2.0 * ch.angle, ch.radius);
+      add_straight(ch.gap);
+      add_corner(ch.angle, ch.radius);
+      add_straight(half);
+    } else {
+      add_straight(straight(k));
+    }
+  }
+  for (Segment& g : t.segments_) {
+    if (g.next_corner >= static_cast<int>(t.corners_.size()))
+      g.next_corner = 0;  // after the last corner: the first
+  }
+  t.length_ = t.segments_.back().start + t.segments_.back().length;
+  t.turn_sign_ = total_turn > 0.0 ? 1.0 : -1.0;
+
+  // Position table; the tiny closing error of the integration is spread along the lap.
+  const int steps = static_cast<int>(std::ceil(t.length_ / kTableStep));
+  t.table_step_ = t.length_ / steps;
+  t.xs_.assign(static_cast<std::size_t>(steps) + 1, 0.0);
+  t.ys_.assign(static_cast<std::size_t>(steps) + 1, 0.0);
+  for (int i = 1; i <= steps; ++i) {
+    const double a = (i - 1) * t.table_step_, b = i * t.table_step_, m = 0.5 * (a + b);
+    const double ha = t.heading_at(a), hm = t.heading_at(m),
+                 hb = t.heading_at(std::min(b, t.length_));
+    const auto ii = static_cast<std::size_t>(i);
+    t.xs_[ii] =
+        t.xs_[ii - 1] + t.table_step_ / 6.0 * (std::cos(ha) + 4.0 * std::cos(hm) + std::cos(hb));
+    t.ys_[ii] =
+        t.ys_[ii - 1] + t.table_step_ / 6.0 * (std::sin(ha) + 4.0 * std::sin(hm) + std::sin(hb));
+  }
+  const double gap_x = t.xs_.back(), gap_y = t.ys_.back();
+  if (std::hypot(gap_x, gap_y) > 1.0) return std::nullopt;
+  for (int i = 0; i <= steps; ++i) {
+    const auto ii = static_cast<std::size_t>(i);
+    t.xs_[ii] -= gap_x * i / steps;
+    t.ys_[ii] -= gap_y * i / steps;
+  }
+
+  // Parts of the track that are far apart along the lap must be well apart on the ground.
+  const double sample = 8.0;
+  const int count = static_cast<int>(t.length_ / sample);
+  std::vector<std::pair<double, double>> pts;
+  for (int i = 0; i < count; ++i) pts.push_back(t.position_at(i * sample));
+  for (int i = 0; i < count; ++i) {
+    for (int j = i + 1; j < count; ++j) {
+      const double along = std::min((j - i) * sample, t.length_ - (j - i) * sample);
+      if (along < 320.0) continue;
+      const auto& p = pts[static_cast<std::size_t>(i)];
+      const auto& q = pts[static_cast<std::size_t>(j)];
+      if (std::hypot(p.first - q.first, p.second - q.second) < 34.0) return std::nullopt;
+    }
+  }
+
+  // Pit lane beside the main straight; the box lies before the line.
+  PitLane& pit = t.pit_;
+  pit.straight_length = main_length;
+  pit.straight_start = t.length_ - kLineAt * main_length;
+  const double ramp = std::clamp(0.18 * main_length, 45.0, 90.0);
+  pit.entry_begin = 0.04 * main_length;
+  pit.entry_end = pit.entry_begin + ramp;
+  pit.box = t.length_ - (kLineAt - 0.30) * main_length;
+  pit.exit_end = 0.72 * main_length;
+  pit.exit_begin = pit.exit_end - ramp;
+  pit.width = t.turn_sign_ * rng.uniform(10.0, 15.0);
+  pit.speed_limit = rng.chance(0.6) ? 80.0 / 3.6 : 60.0 / 3.6;
+
+  // DRS zones: the main straight after the pit exit, and a second long straight if there is one.
+  t.drs_zones_.emplace_back((0.6 - kLineAt) * main_length, (1.0 - kLineAt) * main_length - 10.0);
+  double best_other = 0.0;
+  std::size_t best_segment = 0;
+  for (std::size_t i = 1; i + 1 < t.segments_.size(); ++i) {
+    const Segment& g = t.segments_[i];
+    if (g.corner < 0 && g.length > best_other) {
+      best_other = g.length;
+      best_segment = i;
+    }
+  }
+  if (best_other >= 300.0) {
+    const Segment& g = t.segments_[best_segment];
+    t.drs_zones_.emplace_back(g.start + 0.2 * g.length, g.start + g.length - 10.0);
+  }
+  return t;
+}
+
+double Track::wrap(double s) const {
+  double r = std::fmod(s, length_);
+  if (r < 0.0) r += length_;
+  return r >= length_ ? 0.0 : r;
+}
+
+int Track::segment_at(double s) const {
+  const auto it = std::upper_bound(segments_.begin(), segments_.end(), s,
+                                   [](double v, const Segment& g) { return v < g.start; });
+  return std::max(0, static_cast<int>(it - segments_.begin()) - 1);
+}
+
+double Track::heading_at(double s) const {
+  const Segment& g = segments_[static_cast<std::size_t>(segment_at(s))];
+  return segment_heading(g, std::clamp(s - g.start, 0.0, g.length));
+}
+
+double Track::curvature_at(double s) const {
+  const Segment& g = segments_[static_cast<std::size_t>(segment_at(s))];
+  const double u = std::clamp(s - g.start, 0.0, g.length);
+  return g.k0 + (g.k1 - g.k0) * u / g.length;
+}
+
+std::pair<double, double> Track::position_at(double s) const {
+  const double pos = wrap(s) / table_step_;
+  const auto i = std::min(static_cast<std::size_t>(pos), xs_.size() - 2);
+  const double f = pos - static_cast<double>(i);
+  return {xs_[i] + (xs_[i + 1] - xs_[i]) * f, ys_[i] + (ys_[i + 1] - ys_[i]) * f};
+}
+
+double Track::straight_station(double s) const {
+  const double u =
+      s >= pit_.straight_start ? s - pit_.straight_start : s + (length_ - pit_.straight_start);
+  return u <= pit_.straight_length ? u : -1.0;
+}
+
+std::pair<double, double> Track::pit_offset(double s) const {
+  const double u = straight_station(s);
+  if (u < pit_.entry_begin || u > pit_.exit_end) return {0.0, 0.0};
+  const double w = pit_.width;
+  if (u < pit_.entry_end) {
+    const double ramp = pit_.entry_end - pit_.entry_begin, x = (u - pit_.entry_begin) / ramp;
+    return {w * x * x * (3.0 - 2.0 * x), w * 6.0 * x * (1.0 - x) / ramp};
+  }
+  if (u > pit_.exit_begin) {
+    const double ramp = pit_.exit_end - pit_.exit_begin, x = (u - pit_.exit_begin) / ramp;
+    return {w * (1.0 - x * x * (3.0 - 2.0 * x)), -w * 6.0 * x * (1.0 - x) / ramp};
+  }
+  return {w, 0.0};
+}
+
+bool Track::in_pit_lane(double s) const {
+  const double u = straight_station(s);
+  return u >= pit_.entry_begin && u <= pit_.exit_end;
+}
+
+Track generate_track(std::uint64_t seed) {
+  Rng rng(stream_key(seed, "track"));
+  const double target =
+      rng.chance(0.12) ? rng.uniform(1200.0, 1800.0) : rng.uniform(1800.0, 6200.0);
+  for (int attempt = 0; attempt < 100000; ++attempt) {
+    if (std::optional<Track> t = TrackBuilder::attempt(rng, target)) return std::move(*t);
+  }
+  throw std::runtime_error("no track layout found for this seed");
+}
+
+}  // namespace ibtgen
