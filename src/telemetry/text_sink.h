@@ -40,6 +40,12 @@ class FdSink : public TextSink {
   int fd_;
 };
 
+/// Puts a read-only /dev/null on each of the descriptors 0, 1 and 2 that is closed, so that files
+/// opened later never take their numbers: a recording or an output file must not receive the
+/// text meant for a closed standard stream. Writes to such a stream still fail (EBADF), as they
+/// would on the closed descriptor.
+void guard_standard_descriptors();
+
 /// The two console streams of one run.
 struct Console {
   TextSink& out;
