@@ -101,9 +101,12 @@ Result<void> check_output_is_not_input(const telemetry::IbtFile& file,
 Result<void> write_document_file(const telemetry::JsonValue& doc, const std::string& path) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // O_NONBLOCK for the open only: a FIFO without a reader is refused instead of waited for.
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return Failure(telemetry::os_error(errno));
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   telemetry::FdSink sink(fd);
   telemetry::JsonWriter writer(sink, 2, 8192);
   writer.value(doc);
