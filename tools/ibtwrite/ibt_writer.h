@@ -12,16 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "telemetry/ibt_file.h"
+
 namespace ibtwrite {
 
-enum class VarType : std::int32_t {
-  Char = 0,
-  Bool = 1,
-  Int = 2,
-  Bitfield = 3,
-  Float = 4,
-  Double = 5
-};
+/// The channel type codes, as the reader knows them.
+using VarType = telemetry::VarType;
 
 /// Width in bytes of one element of a channel type.
 int type_width(VarType type);
