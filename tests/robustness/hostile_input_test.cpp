@@ -1,0 +1,391 @@
+// Damaged and hostile recordings, run through both built tools as child processes. For each
+// recording: the exit status, the last line of standard error, a document that is valid JSON
+// when the run succeeds, no hang, and memory within a bound:
+//   - plain builds: at most 1 GiB of address space (setrlimit), so that a size taken from the
+//     header cannot even be reserved, and a peak resident set of at most
+//     kBaseRssKb + 6 x the file size (the 8 MB session text, which sesscan holds as bytes, as
+//     text, as the track name and in the document, takes about 36 MB);
+//   - AddressSanitizer builds: no single allocation over 256 MB, and a peak resident set of at
+//     most kSanitizedBaseRssKb + 16 x the file size (shadow memory and the allocator's
+//     quarantine come on top of what the tool itself holds).
+// IBT_SHOW_RSS=1 prints the peak resident set and run time of every run.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../../fuzz/harness.h"
+#include "child_process.h"
+#include "support/test_support.h"
+
+namespace {
+
+using robustness::ChildOptions;
+using robustness::ChildResult;
+using robustness::kSanitized;
+using robustness::run_child;
+using robustness::tool_path;
+using testing_support::IbtFixture;
+using testing_support::TempDir;
+using testing_support::VarType;
+
+constexpr long kBaseRssKb = 16 * 1024;
+constexpr long kSanitizedBaseRssKb = 128 * 1024;
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+// Header field positions.
+constexpr std::size_t kSessionInfoLength = 16;
+constexpr std::size_t kSessionInfoOffset = 20;
+constexpr std::size_t kChannelCount = 24;
+constexpr std::size_t kChannelHeaderOffset = 28;
+constexpr std::size_t kRecordLength = 36;
+constexpr std::size_t kDataOffset = 52;
+constexpr std::size_t kRecordCount = 112 + 28;
+
+const char* const kSessionText =
+    "WeekendInfo:\n"
+    " TrackDisplayName: Hostile Ring\n"
+    " TrackID: 5\n"
+    "DriverInfo:\n"
+    " Drivers:\n"
+    " - CarScreenName: Car\n"
+    "SplitTimeInfo:\n"
+    " Sectors:\n"
+    " - SectorNum: 0\n"
+    "   SectorStartPct: 0.000000\n"
+    " - SectorNum: 1\n"
+    "   SectorStartPct: 0.500000\n";
+
+// ---- Recordings ---------------------------------------------------------------------------------
+
+void add_lap_channels(IbtFixture& fx) {
+  fx.add_channel("SessionTime", VarType::Double);
+  fx.add_channel("Lap", VarType::Int);
+  fx.add_channel("LapDistPct", VarType::Float);
+  fx.add_channel("Speed", VarType::Float);
+  fx.add_channel("Yaw", VarType::Float);
+  fx.add_channel("YawRate", VarType::Float);
+  fx.add_channel("Lat", VarType::Double);
+  fx.add_channel("Lon", VarType::Double);
+}
+
+/// Three valid laps of four records (4 s apart), then the first record of lap 4.
+IbtFixture three_laps() {
+  IbtFixture fx;
+  fx.layout().session_text = kSessionText;
+  add_lap_channels(fx);
+  for (int i = 0; i < 13; ++i) {
+    fx.add_record({{"SessionTime", 4.0 * i}, {"Lap", 1 + i / 4}, {"LapDistPct", (i % 4) * 0.25 + 0.01},
+                   {"Speed", 50.0}, {"Yaw", 0.1 * i}, {"YawRate", 0.5}, {"Lat", 47.0 + 1e-4 * i},
+                   {"Lon", 8.0 + 1e-4 * i}});
+  }
+  return fx;
+}
+
+std::string patched(std::string bytes, std::size_t at, std::int32_t value) {
+  std::memcpy(bytes.data() + at, &value, 4);
+  return bytes;
+}
+
+std::string base_patched(std::size_t at, std::int32_t value) { return patched(three_laps().bytes(), at, value); }
+
+/// Every channel either tool reads, every value cycling through NaN, the infinities, subnormals
+/// and the extremes of its type; SessionTime, Lap and LapDistPct give one valid lap of 120
+/// records.
+std::string special_values() {
+  IbtFixture fx;
+  fx.layout().session_text = kSessionText;
+  fx.add_channel("SessionTime", VarType::Double);
+  fx.add_channel("Lap", VarType::Int);
+  fx.add_channel("LapDistPct", VarType::Float);
+  const char* const floats[] = {"Brake", "Throttle", "Speed", "RPM", "SteeringWheelAngle",
+                                "LatAccel", "LongAccel", "YawRate", "Yaw", "Clutch", "Pitch", "Roll",
+                                "VertAccel", "FuelLevel", "LFtempCM", "RFtempCM", "LRtempCM", "RRtempCM",
+                                "LFwearM", "RFwearM", "LRwearM", "RRwearM"};
+  for (const char* name : floats) fx.add_channel(name, VarType::Float);
+  fx.add_channel("Gear", VarType::Int);
+  fx.add_channel("DRS_Status", VarType::Int);
+  fx.add_channel("BrakeABSactive", VarType::Bool);
+  fx.add_channel("dcTractionControl", VarType::Int);
+  fx.add_channel("Lat", VarType::Double);
+  fx.add_channel("Lon", VarType::Double);
+  const double values[] = {std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           1e-45,
+                           -1e-45,
+                           1e-310,
+                           std::numeric_limits<float>::max(),
+                           -std::numeric_limits<float>::max(),
+                           std::numeric_limits<double>::max(),
+                           -std::numeric_limits<double>::max(),
+                           -0.0,
+                           2147483648.0};
+  const std::size_t n = std::size(values);
+  for (int i = 0; i < 121; ++i) {
+    fx.add_record({{"SessionTime", 0.1 * i}, {"Lap", i < 120 ? 1 : 2}});
+    ibtwrite::RecordBuffer rec(static_cast<std::size_t>(fx.layout().record_length));
+    rec.set(*fx.find("SessionTime"), 0.1 * i);
+    rec.set(*fx.find("Lap"), i < 120 ? 1 : 2);
+    rec.set(*fx.find("LapDistPct"), i / 120.0);
+    std::size_t k = static_cast<std::size_t>(i);
+    for (const char* name : floats) rec.set(*fx.find(name), values[k++ % n]);
+    // Integer channels get their extremes, flags their non-zero patterns.
+    const std::int32_t ints[] = {kMin, kMax, -1, 0, 2, 255};
+    rec.put(static_cast<std::size_t>(fx.find("Gear")->offset), ints[k % 6]);
+    rec.put(static_cast<std::size_t>(fx.find("DRS_Status")->offset), ints[(k + 1) % 6]);
+    rec.put(static_cast<std::size_t>(fx.find("BrakeABSactive")->offset), static_cast<std::uint8_t>(k * 37));
+    rec.put(static_cast<std::size_t>(fx.find("dcTractionControl")->offset), ints[(k + 2) % 6]);
+    rec.set(*fx.find("Lat"), values[(k + 3) % n]);
+    rec.set(*fx.find("Lon"), values[(k + 5) % n]);
+    fx.record(static_cast<std::size_t>(i)) = rec.bytes();
+  }
+  return fx.bytes();
+}
+
+/// SessionTime itself not a number, infinite or huge: no lap is valid.
+std::string special_times() {
+  IbtFixture fx;
+  add_lap_channels(fx);
+  const double times[] = {std::numeric_limits<double>::quiet_NaN(), 20.0, std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), 1e308, -1e308, 5e-324};
+  for (int i = 0; i < 7; ++i) fx.add_record({{"SessionTime", times[i]}, {"Lap", i}, {"Speed", 10.0}});
+  return fx.bytes();
+}
+
+/// A lap counter that jumps, repeats (after another lap), goes negative and to its extremes.
+std::string odd_lap_counters() {
+  IbtFixture fx;
+  add_lap_channels(fx);
+  const int laps[] = {0, 7, 7, 3, 7, -3, -3, kMin, kMax, 7, 0};
+  for (int i = 0; i < 11; ++i) {
+    fx.add_record({{"SessionTime", 11.0 * i}, {"Lap", laps[i]}, {"LapDistPct", 0.5}, {"Speed", 20.0}});
+  }
+  return fx.bytes();
+}
+
+/// A session text of 8 MB in one line without a line feed.
+std::string long_session_line() {
+  IbtFixture fx = three_laps();
+  fx.layout().session_text = "TrackDisplayName: " + std::string(8u << 20, 'x');
+  return fx.bytes();
+}
+
+/// 5000 sector boundaries and one valid lap of 1000 records that passes them all.
+std::string many_sectors() {
+  IbtFixture fx;
+  std::string text = "SplitTimeInfo:\n Sectors:\n";
+  for (int i = 0; i < 5000; ++i) {
+    text += " - SectorNum: " + std::to_string(i) + "\n   SectorStartPct: " + std::to_string(i / 5000.0) + "\n";
+  }
+  fx.layout().session_text = text;
+  add_lap_channels(fx);
+  for (int i = 0; i <= 1000; ++i) {
+    fx.add_record({{"SessionTime", 0.02 * i}, {"Lap", i < 1000 ? 1 : 2}, {"LapDistPct", i / 1000.0},
+                   {"Speed", 40.0}});
+  }
+  return fx.bytes();
+}
+
+/// 3000 records, each one its own valid lap of 11 s.
+std::string every_record_a_lap() {
+  IbtFixture fx;
+  add_lap_channels(fx);
+  for (int i = 0; i < 3000; ++i) {
+    fx.add_record({{"SessionTime", 11.0 * i}, {"Lap", i + 1}, {"LapDistPct", 0.5}, {"Speed", 30.0}});
+  }
+  return fx.bytes();
+}
+
+/// Records of one byte holding a boolean channel only.
+std::string one_byte_records() {
+  IbtFixture fx;
+  fx.add_channel("BrakeABSactive", VarType::Bool);
+  for (int i = 0; i < 100; ++i) fx.add_raw_record(std::string(1, static_cast<char>(i % 2)));
+  return fx.bytes();
+}
+
+/// A record of 13 bytes: SessionTime in bytes 4 to 11, a bool in the last byte, Gear (read as a
+/// byte, four bytes wide) in bytes 9 to 12; with `speed_offset`, a Speed channel there.
+std::string last_byte_channels(std::optional<std::int32_t> speed_offset) {
+  IbtFixture fx;
+  fx.add_channel("Lap", VarType::Int, 0);
+  fx.add_channel("SessionTime", VarType::Double, 4);
+  fx.add_channel("BrakeABSactive", VarType::Bool, 12);
+  fx.add_channel("Gear", VarType::Int, 9);
+  if (speed_offset) fx.add_channel("Speed", VarType::Float, *speed_offset);
+  fx.layout().record_length = 13;
+  for (int i = 0; i < 4; ++i) {
+    std::string rec(13, '\0');
+    const std::int32_t lap = 1 + i / 2;
+    const double t = 11.0 * i;
+    std::memcpy(rec.data(), &lap, 4);
+    std::memcpy(rec.data() + 4, &t, 8);
+    rec[12] = 1;
+    fx.add_raw_record(rec);
+  }
+  return fx.bytes();
+}
+
+/// 20000 channel headers, none of them a channel the tools read.
+std::string many_channels() {
+  IbtFixture fx;
+  for (int i = 0; i < 20000; ++i) fx.add_channel("Other" + std::to_string(i), VarType::Float, 0);
+  fx.add_raw_record(std::string(4, '\0'));
+  return fx.bytes();
+}
+
+// ---- The table ----------------------------------------------------------------------------------
+
+struct Expect {
+  int status;
+  std::string last_line;
+};
+
+const std::string kDone = "Done!";
+const std::string kEof = "Error: Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }";
+const std::string kSeekBeforeStart = "Error: Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }";
+const std::string kNegativeRecordLength = "Error: Error { kind: InvalidData, message: \"record length is negative\" }";
+const std::string kBaseLap1 = "GPS bounds: lat 47.000000 to 47.000300, lon 8.000000 to 8.000300";
+std::string not_found(int lap) { return "Lap " + std::to_string(lap) + " not found or invalid. Available laps:"; }
+std::string does_not_fit(const char* channel, int length) {
+  return "Error: Error { kind: InvalidData, message: \"channel " + std::string(channel) +
+         " does not fit in a record of " + std::to_string(length) + " bytes\" }";
+}
+
+struct Case {
+  const char* name;
+  std::function<std::string()> recording;
+  Expect sesscan;
+  Expect runpick;
+  int lap = 1;  // runpick's lap number
+};
+
+std::vector<Case> cases() {
+  return {
+      {"plain three laps", [] { return three_laps().bytes(); }, {0, kDone}, {0, kBaseLap1}},
+      // Sizes and counts far beyond the file.
+      {"huge channel_count", [] { return base_patched(kChannelCount, kMax); }, {1, kEof}, {1, kEof}},
+      {"huge record_length", [] { return base_patched(kRecordLength, kMax); }, {1, kEof}, {1, kEof}},
+      {"huge session_info_length", [] { return base_patched(kSessionInfoLength, kMax); }, {1, kEof}, {0, kBaseLap1}},
+      {"huge record_count", [] { return base_patched(kRecordCount, kMax); }, {1, kEof}, {1, kEof}},
+      {"huge record_count of empty records",
+       [] { return patched(base_patched(kRecordLength, 0), kRecordCount, kMax); },
+       {1, does_not_fit("SessionTime", 0)}, {1, does_not_fit("SessionTime", 0)}},
+      {"huge record_count of empty records, no channels",
+       [] { return patched(IbtFixture().bytes(), kRecordCount, kMax); }, {0, kDone}, {1, not_found(1)}},
+      // Negative values.
+      {"negative channel_count", [] { return base_patched(kChannelCount, -1); }, {0, kDone}, {1, not_found(1)}},
+      {"negative record_length", [] { return base_patched(kRecordLength, -4); },
+       {1, kNegativeRecordLength}, {1, kNegativeRecordLength}},
+      {"negative session_info_length", [] { return base_patched(kSessionInfoLength, -1); },
+       {1, "Error: Error { kind: InvalidData, message: \"session information length is negative\" }"},
+       {0, kBaseLap1}},
+      {"negative record_count", [] { return base_patched(kRecordCount, -1); }, {1, kEof}, {1, kEof}},
+      {"most negative record_count", [] { return base_patched(kRecordCount, kMin); }, {1, kEof}, {1, kEof}},
+      {"negative channel_header_offset", [] { return base_patched(kChannelHeaderOffset, kMin); },
+       {1, kSeekBeforeStart}, {1, kSeekBeforeStart}},
+      {"negative session_info_offset", [] { return base_patched(kSessionInfoOffset, -1); },
+       {1, kSeekBeforeStart}, {0, kBaseLap1}},
+      // sesscan then starts the records after the session text, where they are.
+      {"negative data_offset", [] { return base_patched(kDataOffset, -1); }, {0, kDone}, {1, kSeekBeforeStart}},
+      // Offsets past the end of the file.
+      {"channel table past the end", [] { return base_patched(kChannelHeaderOffset, kMax); }, {1, kEof}, {1, kEof}},
+      {"session text past the end", [] { return base_patched(kSessionInfoOffset, kMax); }, {1, kEof}, {0, kBaseLap1}},
+      {"records past the end", [] { return base_patched(kDataOffset, kMax); }, {1, kEof}, {1, kEof}},
+      // Overlapping tables.
+      {"channel table over the header", [] { return base_patched(kChannelHeaderOffset, 0); }, {0, kDone},
+       {0, "Dead reckoning: track size 2.5m x 0.0m"}},
+      {"records over the channel table", [] { return base_patched(kDataOffset, 144); }, {0, kDone},
+       {1, not_found(1)}},
+      {"session text over the header", [] { return patched(base_patched(kSessionInfoOffset, 0), kSessionInfoLength, 400); },
+       {0, kDone}, {0, kBaseLap1}},
+      // Record lengths and channel positions at the limits.
+      {"record length of 1", [] { return base_patched(kRecordLength, 1); },
+       {1, does_not_fit("SessionTime", 1)}, {1, does_not_fit("SessionTime", 1)}},
+      {"records of one byte", one_byte_records, {0, kDone}, {1, not_found(1)}},
+      {"channels ending at the last byte", [] { return last_byte_channels(std::nullopt); }, {0, kDone},
+       {0, "Warning: Could not calculate dead reckoning positions (scale too small)"}},
+      {"a channel one byte past the record", [] { return last_byte_channels(10); },
+       {1, does_not_fit("Speed", 13)}, {1, does_not_fit("Speed", 13)}},
+      // Values.
+      {"NaN, infinities, subnormals and extremes in every channel", special_values, {0, kDone},
+       {0, "GPS bounds: lat -inf to inf, lon -inf to inf"}},
+      {"SessionTime not a number or infinite", special_times, {0, kDone}, {1, "  Lap 0: 20.000s"}},
+      {"lap counters that jump, repeat and go negative", odd_lap_counters, {0, kDone},
+       {0, "Warning: Could not calculate dead reckoning positions (scale too small)"}, 7},
+      // Size.
+      {"a session text of 8 MB in one line", long_session_line, {0, kDone}, {0, kBaseLap1}},
+      {"5000 sector boundaries", many_sectors, {0, kDone}, {0, "Dead reckoning: track size 666.0m x 0.0m"}},
+      {"every record its own valid lap", every_record_a_lap, {0, kDone},
+       {0, "Warning: Could not calculate dead reckoning positions (scale too small)"}, 1500},
+      {"20000 channel headers", many_channels, {0, kDone}, {1, not_found(1)}},
+      // Cut files.
+      {"empty file", [] { return std::string(); }, {1, kEof}, {1, kEof}},
+      {"file ending inside the disk header", [] { return three_laps().bytes().substr(0, 130); }, {1, kEof}, {1, kEof}},
+      {"file ending inside a record", [] { const std::string b = three_laps().bytes(); return b.substr(0, b.size() - 3); },
+       {1, kEof}, {1, kEof}},
+  };
+}
+
+ChildOptions bounded() {
+  ChildOptions options;
+  options.address_space_limit = std::size_t{1} << 30;
+  options.sanitizer_allocation_limit_mb = 256;
+  return options;
+}
+
+long rss_bound_kb(std::size_t file_size) {
+  const long file_kb = static_cast<long>(file_size / 1024);
+  return kSanitized ? kSanitizedBaseRssKb + 16 * file_kb : kBaseRssKb + 6 * file_kb;
+}
+
+/// The checks every run shares; returns the result for the case-specific ones.
+void check_run(const ChildResult& r, const Expect& expect, std::size_t file_size, const std::string& what) {
+  ASSERT_FALSE(r.timed_out) << what << ": no exit before the deadline";
+  // Every recording here is handled in well under a second by a plain optimised build.
+  EXPECT_LE(r.seconds, kSanitized ? 30.0 : 5.0) << what << ": run time in seconds";
+  ASSERT_EQ(r.signal, 0) << what << ": ended by signal " << r.signal << "\n" << r.err.substr(0, 4000);
+  EXPECT_EQ(r.status, expect.status) << what << "\n" << r.err.substr(0, 2000);
+  EXPECT_EQ(r.last_err_line(), expect.last_line) << what;
+  EXPECT_LE(r.peak_rss_kb, rss_bound_kb(file_size)) << what << ": peak resident set in KB";
+  if (std::getenv("IBT_SHOW_RSS")) std::printf("%8ld KB %6.2f s %s\n", r.peak_rss_kb, r.seconds, what.c_str());
+  if (r.status == 0) {
+    ASSERT_TRUE(r.out.ends_with("}\n")) << what;
+    EXPECT_TRUE(ibtfuzz::is_json_document(std::string_view(r.out).substr(0, r.out.size() - 1))) << what;
+  } else {
+    EXPECT_EQ(r.out, "") << what;
+  }
+}
+
+TEST(HostileInput, BothToolsEndCleanlyWithinBoundedMemory) {
+  const std::string sesscan = tool_path("sesscan");
+  const std::string runpick = tool_path("runpick");
+  if (sesscan.empty()) GTEST_SKIP() << "IBT_BIN_DIR is not set (run through ctest)";
+  TempDir dir;
+  for (const Case& c : cases()) {
+    const std::string bytes = c.recording();
+    const std::string path = dir.file("recording.ibt");
+    {
+      std::ofstream f(path, std::ios::binary | std::ios::trunc);
+      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const ChildResult s = run_child(sesscan, {path}, bounded());
+    check_run(s, c.sesscan, bytes.size(), std::string("sesscan: ") + c.name);
+    const ChildResult r = run_child(runpick, {path, std::to_string(c.lap)}, bounded());
+    check_run(r, c.runpick, bytes.size(), std::string("runpick: ") + c.name);
+    EXPECT_EQ(testing_support::read_file(path), bytes) << c.name << ": the recording was changed";
+  }
+}
+
+}  // namespace
