@@ -66,8 +66,8 @@ constexpr const char* kLastNames[] = {"Arnhold",
                                       "Holm",
                                       "Ilic",
                                       "Jansen",
-                                      "Kov\xe1"
-                                      "cs",
+                                      ("Kov\xe1"
+                                       "cs"),  // split so that the escape ends before "cs"
                                       "Lind",
                                       "Moreau",
                                       "Nyberg"};
