@@ -275,7 +275,7 @@ void floats(const fs::path& folder) {
   save(folder, "tiny", pair(5e-324, 1e-45f));
   save(folder, "huge", pair(std::numeric_limits<double>::max(), std::numeric_limits<float>::max()));
   save(folder, "negative_zero", pair(-0.0, -0.0f));
-  save(folder, "special", pair(std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<float>::infinity()));
+  save(folder, "nan_and_infinity", pair(std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<float>::infinity()));
   save(folder, "integers", pair(123456789012345.0, 16777216.0f));
 }
 
