@@ -150,18 +150,32 @@ telemetry::Result<LapRecords> read_lap_records(telemetry::IbtFile& file,
   LapRecords lap;
   const std::uint64_t count = telemetry::span_record_count(span);
   IBT_TRY(telemetry::seek_record(file, span.start_record));
+  // The spans come from records the detection pass has read, so the count is bounded by the file.
+  lap.samples.reserve(static_cast<std::size_t>(count));
+  lap.rows.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t i = 0; i < count; ++i) {
     IBT_TRY(telemetry::read_record(file));
-    // Grow with the records actually read: a record count larger than the file is found at the
-    // first missing record, not by reserving for all of them.
-    if (i == 0) {
-      lap.samples.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, 1u << 16)));
-      lap.rows.reserve(lap.samples.capacity());
-    }
     lap.samples.push_back(read_lap_sample(file.record, channels, span.start_time));
     lap.rows.push_back(encode_sample(lap.samples.back()));
   }
   return lap;
+}
+
+telemetry::Result<std::vector<OutlineInput>> read_outline_inputs(telemetry::IbtFile& file,
+                                                                 const SessionChannels& channels,
+                                                                 const telemetry::LapSpan& span) {
+  const std::uint64_t count = telemetry::span_record_count(span);
+  std::vector<OutlineInput> inputs;
+  inputs.reserve(static_cast<std::size_t>(count));
+  IBT_TRY(telemetry::seek_record(file, span.start_record));
+  for (std::uint64_t i = 0; i < count; ++i) {
+    IBT_TRY(telemetry::read_record(file));
+    const telemetry::RecordBytes rec(file.record);
+    inputs.push_back(OutlineInput{
+        telemetry::read_f32(rec, channels.speed), telemetry::read_f32(rec, channels.lap_dist_pct),
+        telemetry::read_f32(rec, channels.yaw_rate), telemetry::read_f32(rec, channels.yaw)});
+  }
+  return inputs;
 }
 
 }  // namespace sesscan

@@ -8,6 +8,7 @@
 
 #include "sesscan/channels.h"
 #include "sesscan/lap_sample.h"
+#include "sesscan/track_outline.h"
 #include "telemetry/ibt_file.h"
 #include "telemetry/json.h"
 #include "telemetry/lap_spans.h"
@@ -66,5 +67,10 @@ struct LapRecords {
 telemetry::Result<LapRecords> read_lap_records(telemetry::IbtFile& file,
                                                const SessionChannels& channels,
                                                const telemetry::LapSpan& span);
+
+/// The four values the track outline needs, from the span's records read again (one seek).
+telemetry::Result<std::vector<OutlineInput>> read_outline_inputs(telemetry::IbtFile& file,
+                                                                 const SessionChannels& channels,
+                                                                 const telemetry::LapSpan& span);
 
 }  // namespace sesscan

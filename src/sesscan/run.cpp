@@ -99,14 +99,9 @@ Result<void> check_output_is_not_input(const telemetry::IbtFile& file,
 
 /// Streams the document into the output file through an 8192-byte buffer.
 Result<void> write_document_file(const telemetry::JsonValue& doc, const std::string& path) {
-  int fd;
-  do {
-    // O_NONBLOCK for the open only: a FIFO without a reader is refused instead of waited for.
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failure(telemetry::os_error(errno));
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  auto opened = telemetry::open_without_waiting(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!opened) return Failure(std::move(opened).error());
+  const int fd = *opened;
   telemetry::FdSink sink(fd);
   telemetry::JsonWriter writer(sink, 2, 8192);
   writer.value(doc);
@@ -179,18 +174,9 @@ Result<void> run_session(const RunOptions& options, const telemetry::Console& co
   const BestLap best = find_best_lap(spans);
   std::optional<TrackOutline> outline;
   if (best.span != nullptr) {
-    std::vector<OutlineInput> inputs;
-    IBT_TRY(telemetry::seek_record(file, best.span->start_record));
-    const std::uint64_t count = telemetry::span_record_count(*best.span);
-    inputs.reserve(static_cast<std::size_t>(count));
-    for (std::uint64_t i = 0; i < count; ++i) {
-      IBT_TRY(telemetry::read_record(file));
-      const telemetry::RecordBytes rec(file.record);
-      inputs.push_back(OutlineInput{
-          telemetry::read_f32(rec, channels.speed), telemetry::read_f32(rec, channels.lap_dist_pct),
-          telemetry::read_f32(rec, channels.yaw_rate), telemetry::read_f32(rec, channels.yaw)});
-    }
-    outline = build_track_outline(inputs, meta.track_id, meta.track_config);
+    auto inputs = read_outline_inputs(file, channels, *best.span);
+    if (!inputs) return Failure(std::move(inputs).error());
+    outline = build_track_outline(*inputs, meta.track_id, meta.track_config);
     if (outline)
       say("Track outline generated: " + std::to_string(outline->points.size()) + " points\n");
   }

@@ -7,18 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "telemetry/text_sink.h"
+
 namespace telemetry {
 
 Result<BufferedReader> BufferedReader::open(const std::string& path) {
-  // O_NONBLOCK only for the open itself: a FIFO without a writer would otherwise block forever.
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Failure(os_error(errno));
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return BufferedReader(fd);
+  auto fd = open_without_waiting(path, O_RDONLY);
+  if (!fd) return Failure(std::move(fd).error());
+  return BufferedReader(*fd);
 }
 
 BufferedReader::BufferedReader(BufferedReader&& other) noexcept

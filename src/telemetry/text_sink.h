@@ -40,6 +40,11 @@ class FdSink : public TextSink {
   int fd_;
 };
 
+/// Opens a file with open(2) flags without waiting on a FIFO (no writer for a read, no reader for
+/// a write: an empty read or ENXIO instead of a hang); later reads and writes block as usual.
+/// Interrupted opens are repeated. Returns the descriptor or the operating-system error.
+Result<int> open_without_waiting(const std::string& path, int flags, unsigned mode = 0);
+
 /// Puts a read-only /dev/null on each of the descriptors 0, 1 and 2 that is closed, so that files
 /// opened later never take their numbers: a recording or an output file must not receive the
 /// text meant for a closed standard stream. Writes to such a stream still fail (EBADF), as they
