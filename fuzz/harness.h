@@ -5,10 +5,6 @@
 // abort on a description; the replay test of the normal suite
 // (tests/robustness/replay_test.cpp) reports it. Header-only, so that both builds share it.
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -16,7 +12,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -252,20 +252,29 @@ class ScratchDir {
   std::string output() const { return path_ + "/output.json"; }
 
   ~ScratchDir() {
-    ::unlink(recording().c_str());
-    ::unlink(output().c_str());
-    ::rmdir(path_.c_str());
+    std::error_code ec;
+    std::filesystem::remove(recording(), ec);
+    std::filesystem::remove(output(), ec);
+    std::filesystem::remove(path_, ec);
   }
 
  private:
   ScratchDir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ibt-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::perror("ibt fuzz: mkdtemp");
-      std::abort();
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    // A folder of this process's own: the name holds the address of a local, tried until new.
+    for (std::uintptr_t n = reinterpret_cast<std::uintptr_t>(&ec);; ++n) {
+      const std::filesystem::path dir = base / ("ibt-fuzz-" + std::to_string(n % 1000000007));
+      if (std::filesystem::create_directory(dir, ec)) {
+        path_ = dir.string();
+        return;
+      }
+      if (ec) {
+        std::fprintf(stderr, "ibt fuzz: cannot create a folder under %s: %s\n", base.string().c_str(),
+                     ec.message().c_str());
+        std::abort();
+      }
     }
-    path_ = pattern;
   }
   std::string path_;
 };
@@ -273,37 +282,22 @@ class ScratchDir {
 /// Replaces the file at path with bytes; aborts when that is impossible (a broken harness, not
 /// a finding).
 inline void write_whole_file(const std::string& path, Bytes bytes) {
-  ::unlink(path.c_str());
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    std::perror("ibt fuzz: open");
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  f.close();
+  if (!f) {
+    std::fprintf(stderr, "ibt fuzz: cannot write %s\n", path.c_str());
     std::abort();
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) {
-      std::perror("ibt fuzz: write");
-      std::abort();
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
 }
 
 /// The whole file, or nothing when it does not exist.
 inline std::optional<std::string> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
 // ---- The run harnesses ------------------------------------------------------------------------
@@ -372,7 +366,8 @@ inline std::string sesscan_run(Bytes data) {
   ScratchDir& dir = ScratchDir::instance();
   const CommandChoice choice = command_choice(data);
   write_whole_file(dir.recording(), data);
-  ::unlink(dir.output().c_str());
+  std::error_code ec;
+  std::filesystem::remove(dir.output(), ec);
 
   std::vector<std::string> args{"sesscan", dir.recording()};
   if (choice.output_is_input) {

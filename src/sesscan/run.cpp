@@ -1,11 +1,5 @@
 #include "sesscan/run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "sesscan/braking_zones.h"
 #include "sesscan/channels.h"
 #include "sesscan/lap_samples.h"
@@ -83,15 +77,11 @@ class OpenReport : public telemetry::OpenProgress {
   bool quiet_;
 };
 
-/// Refuses an output path that names the recording itself (compared by device and inode), which
-/// creating the output file would truncate.
+/// Refuses an output path that names the recording itself (through any link), which creating the
+/// output file would truncate.
 Result<void> check_output_is_not_input(const telemetry::IbtFile& file,
                                        const std::string& output_path) {
-  struct stat in_stat;
-  struct stat out_stat;
-  if (::fstat(file.reader.fd(), &in_stat) != 0) return {};
-  if (::stat(output_path.c_str(), &out_stat) != 0) return {};
-  if (in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino) {
+  if (telemetry::platform::is_same_file(file.reader.file(), output_path)) {
     return Failure(telemetry::custom_error("InvalidInput", "output file is the input recording"));
   }
   return {};
@@ -99,14 +89,13 @@ Result<void> check_output_is_not_input(const telemetry::IbtFile& file,
 
 /// Streams the document into the output file through an 8192-byte buffer.
 Result<void> write_document_file(const telemetry::JsonValue& doc, const std::string& path) {
-  auto opened = telemetry::open_without_waiting(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  auto opened = telemetry::platform::create_for_writing(path);
   if (!opened) return Failure(std::move(opened).error());
-  const int fd = *opened;
-  telemetry::FdSink sink(fd);
+  telemetry::FileSink sink(*opened);
   telemetry::JsonWriter writer(sink, 2, 8192);
   writer.value(doc);
   auto written = writer.finish();
-  ::close(fd);
+  (void)telemetry::platform::close(*opened);
   if (!written) return Failure(telemetry::streamed_write_error(written.error()));
   return {};
 }

@@ -1,32 +1,26 @@
 #include "telemetry/buffered_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include "telemetry/text_sink.h"
 
 namespace telemetry {
 
 Result<BufferedReader> BufferedReader::open(const std::string& path) {
-  auto fd = open_without_waiting(path, O_RDONLY);
-  if (!fd) return Failure(std::move(fd).error());
-  return BufferedReader(*fd);
+  auto file = platform::open_for_reading(path);
+  if (!file) return Failure(std::move(file).error());
+  return BufferedReader(*file);
 }
 
 BufferedReader::BufferedReader(BufferedReader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : file_(std::exchange(other.file_, platform::kNoFile)),
       buffer_(std::move(other.buffer_)),
       begin_(other.begin_),
       end_(other.end_) {}
 
 BufferedReader& BufferedReader::operator=(BufferedReader&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    if (file_ != platform::kNoFile) (void)platform::close(file_);
+    file_ = std::exchange(other.file_, platform::kNoFile);
     buffer_ = std::move(other.buffer_);
     begin_ = other.begin_;
     end_ = other.end_;
@@ -35,21 +29,12 @@ BufferedReader& BufferedReader::operator=(BufferedReader&& other) noexcept {
 }
 
 BufferedReader::~BufferedReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (file_ != platform::kNoFile) (void)platform::close(file_);
 }
 
 Result<void> BufferedReader::seek(std::int64_t position) {
   begin_ = end_ = 0;
-  if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return Failure(os_error(errno));
-  return {};
-}
-
-Result<std::size_t> BufferedReader::read_some(unsigned char* dst, std::size_t n) {
-  for (;;) {
-    const ssize_t got = ::read(fd_, dst, n);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return Failure(os_error(errno));
-  }
+  return platform::seek(file_, position);
 }
 
 Result<void> BufferedReader::read_exact(std::span<unsigned char> out) {
@@ -66,13 +51,13 @@ Result<void> BufferedReader::read_exact(std::span<unsigned char> out) {
     }
     // Large reads bypass the buffer; small ones refill it.
     if (left >= kBufferSize) {
-      auto got = read_some(dst, left);
+      auto got = platform::read_some(file_, dst, left);
       if (!got) return Failure(std::move(got).error());
       if (*got == 0) return Failure(unexpected_eof());
       dst += *got;
       left -= *got;
     } else {
-      auto got = read_some(buffer_->data(), kBufferSize);
+      auto got = platform::read_some(file_, buffer_->data(), kBufferSize);
       if (!got) return Failure(std::move(got).error());
       if (*got == 0) return Failure(unexpected_eof());
       begin_ = 0;

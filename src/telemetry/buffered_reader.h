@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "telemetry/platform.h"
 #include "telemetry/result.h"
 
 namespace telemetry {
@@ -36,14 +37,11 @@ class BufferedReader {
   /// arrive, so a huge n on a short file fails with UnexpectedEof without allocating n bytes.
   Result<void> read_exact_growing(std::vector<unsigned char>& out, std::uint64_t n);
 
-  int fd() const { return fd_; }
+  platform::NativeFile file() const { return file_; }
 
  private:
-  explicit BufferedReader(int fd) : fd_(fd) {}
-  /// One read of the system call, repeated while interrupted. Returns bytes read (0 at the end).
-  Result<std::size_t> read_some(unsigned char* dst, std::size_t n);
-
-  int fd_ = -1;
+  explicit BufferedReader(platform::NativeFile file) : file_(file) {}
+  platform::NativeFile file_ = platform::kNoFile;
   std::unique_ptr<std::array<unsigned char, kBufferSize>> buffer_ =
       std::make_unique<std::array<unsigned char, kBufferSize>>();
   std::size_t begin_ = 0;  // next unread byte in buffer_

@@ -1,7 +1,6 @@
 #include "telemetry/error.h"
 
-#include <cerrno>
-#include <cstring>
+#include "telemetry/platform.h"
 
 namespace telemetry {
 namespace {
@@ -17,8 +16,9 @@ std::string quoted(const std::string& text) {
   return out;
 }
 
+/// The system's text for an error code, without the white space at its end.
 std::string system_message(int code) {
-  std::string text = std::strerror(code);
+  std::string text = platform::error_message(code);
   while (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r'))) {
     text.pop_back();
   }
@@ -28,33 +28,7 @@ std::string system_message(int code) {
 }  // namespace
 
 const char* os_error_kind(int code) {
-  switch (code) {
-    case ENOENT:
-      return "NotFound";
-    case EACCES:
-    case EPERM:
-      return "PermissionDenied";
-    case EINVAL:
-      return "InvalidInput";
-    case EEXIST:
-      return "AlreadyExists";
-    case EISDIR:
-      return "IsADirectory";
-    case ENOTDIR:
-      return "NotADirectory";
-    case EROFS:
-      return "ReadOnlyFilesystem";
-    case ENOSPC:
-      return "StorageFull";
-    case EFBIG:
-      return "FileTooLarge";
-    case ENAMETOOLONG:
-      return "InvalidFilename";
-    case ENOSYS:
-      return "Unsupported";
-    default:
-      return "Uncategorized";
-  }
+  return platform::error_kind(code);
 }
 
 Error os_error(int code) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../../fuzz/harness.h"
-#include "child_process.h"
+#include "tool_run.h"
 
 namespace {
 

@@ -1,13 +1,15 @@
 #include "sesscan/run.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "support/test_support.h"
 
 namespace {
 
 using testing_support::IbtFixture;
+using testing_support::os_error_text;
 using testing_support::read_file;
 using testing_support::RunOutput;
 using testing_support::TempDir;
@@ -251,7 +253,7 @@ TEST(SesscanRun, OutputAndQuietCombinations) {
   EXPECT_EQ(r.err, with_path(kTwoLapsMessages, rec) + "Output written to: " + json + "\nDone!\n");
   EXPECT_EQ(read_file(json), kTwoLapsDocument);  // no line feed in the file
 
-  ::unlink(json.c_str());
+  std::filesystem::remove(json);
   r = sesscan({rec, "--quiet", "--output", json});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
@@ -272,7 +274,6 @@ TEST(SesscanRun, UsageAndErrorLines) {
   const std::string rec = dir.file("two.ibt");
   two_laps().write(rec);
   two_laps().write(dir.file("cut.ibt"), 144 + 8 * 144 + 100);
-  ::mkdir(dir.file("ro").c_str(), 0555);
 
   struct Case {
     const char* desc;
@@ -289,11 +290,17 @@ TEST(SesscanRun, UsageAndErrorLines) {
        "  --quiet          Suppress progress messages\n"},
       {"an option in the place of the path",
        {"--quiet", rec},
-       "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n"},
+       "Error: " +
+           os_error_text("Os { code: 2, kind: NotFound, message: \"No such file or directory\" }",
+                         testing_support::kWindowsFileNotFound) +
+           "\n"},
       {"cut inside the session text", {dir.file("cut.ibt"), "--quiet"}, eof},
       {"output folder missing",
        {rec, "--quiet", "--output", dir.file("none/out.json")},
-       "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n"},
+       "Error: " +
+           os_error_text("Os { code: 2, kind: NotFound, message: \"No such file or directory\" }",
+                         testing_support::kWindowsPathNotFound) +
+           "\n"},
       {"output to a full device",
        {rec, "--quiet", "--output", "/dev/full"},
        "Error: Error(\"No space left on device (os error 28)\", line: 0, column: 0)\n"},
@@ -303,6 +310,8 @@ TEST(SesscanRun, UsageAndErrorLines) {
   };
   const std::string before = read_file(rec);
   for (const Case& c : cases) {
+    // Windows has no device that is always full.
+    if (c.args.size() > 3 && c.args[3] == "/dev/full" && !testing_support::posix_system()) continue;
     const RunOutput r = sesscan(c.args);
     EXPECT_EQ(r.status, 1) << c.desc;
     EXPECT_EQ(r.out, "") << c.desc;
@@ -347,7 +356,11 @@ TEST(SesscanRun, StandardOutputThatCannotBeWritten) {
   telemetry::StringSink err;
   const std::vector<std::string> args = {"sesscan", dir.file("two.ibt"), "--quiet"};
   EXPECT_EQ(sesscan::run(args, telemetry::Console{out, err}), 1);
-  EXPECT_EQ(err.text(), "Error: Os { code: 32, kind: Uncategorized, message: \"Broken pipe\" }\n");
+  // The same code on Windows, where the system words it differently.
+  EXPECT_EQ(err.text(),
+            "Error: " +
+                os_error_text("Os { code: 32, kind: Uncategorized, message: \"Broken pipe\" }", 32) +
+                "\n");
 }
 
 }  // namespace
