@@ -4,37 +4,73 @@
 #include <cstring>
 
 namespace telemetry {
+namespace {
 
-Result<BufferedReader> BufferedReader::open(const std::string& path) {
+class FileInput final : public ByteInput {
+ public:
+  explicit FileInput(platform::NativeFile file) : file_(file) {}
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
+  ~FileInput() override { (void)platform::close(file_); }
+
+  Result<std::size_t> read_some(unsigned char* dst, std::size_t n) override {
+    return platform::read_some(file_, dst, n);
+  }
+
+  Result<void> seek(std::int64_t position) override { return platform::seek(file_, position); }
+
+  platform::NativeFile native_file() const override { return file_; }
+
+ private:
+  platform::NativeFile file_;
+};
+
+class MemoryInput final : public ByteInput {
+ public:
+  explicit MemoryInput(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+
+  Result<std::size_t> read_some(unsigned char* dst, std::size_t n) override {
+    if (position_ >= bytes_.size()) return std::size_t{0};
+    const std::size_t count = std::min<std::uint64_t>(n, bytes_.size() - position_);
+    std::memcpy(dst, bytes_.data() + position_, count);
+    position_ += count;
+    return count;
+  }
+
+  Result<void> seek(std::int64_t position) override {
+    if (position < 0) return Failure(os_error(platform::kNegativeSeekError));
+    position_ = static_cast<std::uint64_t>(position);
+    return {};
+  }
+
+ private:
+  std::span<const unsigned char> bytes_;
+  std::uint64_t position_ = 0;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<ByteInput>> open_file_input(const std::string& path) {
   auto file = platform::open_for_reading(path);
   if (!file) return Failure(std::move(file).error());
-  return BufferedReader(*file);
+  return std::unique_ptr<ByteInput>(std::make_unique<FileInput>(*file));
 }
 
-BufferedReader::BufferedReader(BufferedReader&& other) noexcept
-    : file_(std::exchange(other.file_, platform::kNoFile)),
-      buffer_(std::move(other.buffer_)),
-      begin_(other.begin_),
-      end_(other.end_) {}
-
-BufferedReader& BufferedReader::operator=(BufferedReader&& other) noexcept {
-  if (this != &other) {
-    if (file_ != platform::kNoFile) (void)platform::close(file_);
-    file_ = std::exchange(other.file_, platform::kNoFile);
-    buffer_ = std::move(other.buffer_);
-    begin_ = other.begin_;
-    end_ = other.end_;
-  }
-  return *this;
+std::unique_ptr<ByteInput> memory_input(std::span<const unsigned char> bytes) {
+  return std::make_unique<MemoryInput>(bytes);
 }
 
-BufferedReader::~BufferedReader() {
-  if (file_ != platform::kNoFile) (void)platform::close(file_);
+BufferedReader::BufferedReader(std::unique_ptr<ByteInput> input) : input_(std::move(input)) {}
+
+Result<BufferedReader> BufferedReader::open(const std::string& path) {
+  auto input = open_file_input(path);
+  if (!input) return Failure(std::move(input).error());
+  return BufferedReader(std::move(*input));
 }
 
 Result<void> BufferedReader::seek(std::int64_t position) {
   begin_ = end_ = 0;
-  return platform::seek(file_, position);
+  return input_->seek(position);
 }
 
 Result<void> BufferedReader::read_exact(std::span<unsigned char> out) {
@@ -50,16 +86,15 @@ Result<void> BufferedReader::read_exact(std::span<unsigned char> out) {
       continue;
     }
     // Large reads bypass the buffer; small ones refill it.
-    if (left >= kBufferSize) {
-      auto got = platform::read_some(file_, dst, left);
-      if (!got) return Failure(std::move(got).error());
-      if (*got == 0) return Failure(unexpected_eof());
+    const bool direct = left >= kBufferSize;
+    auto got =
+        direct ? input_->read_some(dst, left) : input_->read_some(buffer_->data(), kBufferSize);
+    if (!got) return Failure(std::move(got).error());
+    if (*got == 0) return Failure(unexpected_eof());
+    if (direct) {
       dst += *got;
       left -= *got;
     } else {
-      auto got = platform::read_some(file_, buffer_->data(), kBufferSize);
-      if (!got) return Failure(std::move(got).error());
-      if (*got == 0) return Failure(unexpected_eof());
       begin_ = 0;
       end_ = *got;
     }

@@ -38,6 +38,9 @@ bool is_same_file(NativeFile file, const std::string& path);
 NativeFile standard_output();
 NativeFile standard_error();
 
+/// The system's error code for a seek before the start of a file (EINVAL, ERROR_NEGATIVE_SEEK).
+extern const int kNegativeSeekError;
+
 /// The category name of a system error code: NotFound, PermissionDenied, ... or Uncategorized.
 const char* error_kind(int code);
 /// The system's text for an error code, as the system gives it.

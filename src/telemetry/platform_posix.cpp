@@ -77,6 +77,7 @@ Result<void> seek(NativeFile file, std::int64_t position) {
 }
 
 Result<void> close(NativeFile file) {
+  // After an interrupted close the descriptor is gone on Linux: not retried, not an error.
   if (::close(fd_of(file)) != 0 && errno != EINTR) return Failure(os_error(errno));
   return {};
 }
@@ -95,6 +96,8 @@ NativeFile standard_output() {
 NativeFile standard_error() {
   return NativeFile{STDERR_FILENO};
 }
+
+const int kNegativeSeekError = EINVAL;
 
 const char* error_kind(int code) {
   switch (code) {

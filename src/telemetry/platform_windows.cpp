@@ -199,6 +199,8 @@ NativeFile standard_error() {
   return native_of(::GetStdHandle(STD_ERROR_HANDLE));
 }
 
+const int kNegativeSeekError = ERROR_NEGATIVE_SEEK;
+
 const char* error_kind(int code) {
   switch (static_cast<DWORD>(code)) {
     case ERROR_FILE_NOT_FOUND:
