@@ -2,13 +2,30 @@
 // chart each, with a shared cursor and a shared x zoom.
 import uPlot from 'uplot';
 import { h } from './dom.js';
+import { signedSeconds } from './format.js';
 
 const COLORS = {
+  delta: '#444c56',
   speed: '#1f6fb4',
   throttle: '#2a9d3a',
   brake: '#d62728',
   gear: '#7b4fb5',
   steer: '#e07b00',
+};
+
+// The time delta comes first; it is drawn only when there is a reference.
+const DELTA_CHART = {
+  key: 'delta',
+  title: 'Time delta',
+  unit: 's, + = slower than the reference',
+  height: 150,
+  delta: true,
+  // Symmetric about zero, so gained and lost time read alike.
+  range: (u, min, max) => {
+    const m = Math.max(Math.abs(min ?? 0), Math.abs(max ?? 0), 0.1) * 1.1;
+    return [-m, m];
+  },
+  series: [['delta', 'Delta']],
 };
 
 const CHARTS = [
@@ -51,6 +68,19 @@ const CHARTS = [
 
 let syncCounter = 0;
 
+function drawZero(u) {
+  const y = Math.round(u.valToPos(0, 'y', true));
+  const { ctx, bbox } = u;
+  ctx.save();
+  ctx.strokeStyle = 'rgba(0, 0, 0, 0.45)';
+  ctx.lineWidth = devicePixelRatio;
+  ctx.beginPath();
+  ctx.moveTo(bbox.left, y);
+  ctx.lineTo(bbox.left + bbox.width, y);
+  ctx.stroke();
+  ctx.restore();
+}
+
 export class TraceCharts {
   /**
    * @param {HTMLElement} container
@@ -63,7 +93,13 @@ export class TraceCharts {
     this.syncKey = `traces-${++syncCounter}`;
     this.lastX = undefined;
     this.zooming = false;
-    this.ro = new ResizeObserver(() => this.resize());
+    // The width comes from the observer: reading it from the page while the
+    // page changes would make the browser lay out the whole page first.
+    this.knownWidth = null;
+    this.ro = new ResizeObserver((entries) => {
+      this.knownWidth = entries[entries.length - 1].contentRect.width;
+      this.resize();
+    });
     this.ro.observe(container);
   }
 
@@ -72,28 +108,35 @@ export class TraceCharts {
    *          compare: {label: string, cols: object}|null,
    *          zones: Array<[number, number]>, sectors: Array<{x: number, label: string}>}} data
    */
-  setData({ unit, main, compare, zones, sectors }) {
+  setData({ unit, main, compare, delta, zones, sectors }) {
     this.destroyPlots();
     this.zones = zones || [];
     this.sectors = sectors || [];
     const fields = ['speed', 'throttle', 'brake', 'gear', 'steer'];
-    let table;
-    if (compare) {
-      table = uPlot.join([
-        [main.cols.x, ...fields.map((f) => main.cols[f])],
-        [compare.cols.x, ...fields.map((f) => compare.cols[f])],
-      ]);
-    } else {
-      table = [main.cols.x, ...fields.map((f) => main.cols[f])];
+    // The main lap's columns, with the delta beside them; the delta may hold one
+    // point more than the samples, the end of the lap, where the traces have no value.
+    const n = main.cols.x.length;
+    const mainTable = [main.cols.x, ...fields.map((f) => main.cols[f])];
+    if (delta) {
+      if (delta.x.length > n) {
+        mainTable[0] = [...main.cols.x, ...Array.from(delta.x).slice(n)];
+        for (let k = 1; k < mainTable.length; k++) mainTable[k] = [...mainTable[k], ...new Array(delta.x.length - n).fill(null)];
+      }
+      mainTable.push(delta.seconds);
     }
+    const width = fields.length + (delta ? 1 : 0);
+    const table = compare ? uPlot.join([mainTable, [compare.cols.x, ...fields.map((f) => compare.cols[f])]]) : mainTable;
     const xs = table[0];
-    const col = (lap, f) => table[1 + lap * fields.length + fields.indexOf(f)];
-    const width = this.width();
+    // The traces span the shown lap; a reference that reaches further is cut at its ends.
+    const mx = mainTable[0];
+    this.mainRange = [mx[0], mx[mx.length - 1]];
+    const col = (lap, f) => (f === 'delta' ? table[1 + fields.length] : table[1 + lap * width + fields.indexOf(f)]);
+    const chartWidth = this.width();
     this.container.replaceChildren();
-    for (const def of CHARTS) {
+    for (const def of delta ? [DELTA_CHART, ...CHARTS] : CHARTS) {
       const series = [{ label: `Distance (${unit.label})` }];
       const data = [xs];
-      const laps = compare ? [0, 1] : [0];
+      const laps = compare && !def.delta ? [0, 1] : [0];
       for (const lap of laps) {
         for (const [field, name] of def.series) {
           series.push({
@@ -115,12 +158,13 @@ export class TraceCharts {
         ...def.series.map(([field, name]) =>
           h('span', { class: 'swatch' }, h('i', { style: `background:${COLORS[field]}` }), name)
         ),
-        compare ? h('span', { class: 'swatch dashed' }, h('i', { style: 'border-color:#666' }), compare.label) : null
+        compare && !def.delta ? h('span', { class: 'swatch dashed' }, h('i', { style: 'border-color:#666' }), compare.label) : null,
+        def.delta ? h('span', { class: 'delta-note' }, `against ${compare.label}`, delta.final !== null ? h('b', { class: 'delta-final', dataset: { ms: String(delta.final) } }, ` final ${signedSeconds(delta.final)}`) : null) : null
       );
       const holder = h('div', { class: `chart chart-${def.key}`, dataset: { chart: def.key } });
       this.container.append(h('div', { class: 'chart-wrap' }, caption, holder));
       const opts = {
-        width,
+        width: chartWidth,
         height: def.height,
         legend: { show: false },
         // The same padding on every chart keeps their x positions aligned.
@@ -146,17 +190,18 @@ export class TraceCharts {
         series,
         hooks: {
           drawClear: [(u) => this.drawZones(u)],
-          draw: [(u) => this.drawSectors(u, def.key === 'speed')],
+          draw: [(u) => this.drawSectors(u, def.key === (delta ? 'delta' : 'speed')), ...(def.delta ? [(u) => drawZero(u)] : [])],
           setCursor: [(u) => this.cursorMoved(u)],
           setScale: [(u, key) => this.scaleChanged(u, key)],
         },
       };
       this.plots.push(new uPlot(opts, data, holder));
     }
+    if (compare) this.resetZoom();
   }
 
   width() {
-    return Math.max(300, Math.floor(this.container.clientWidth || 800));
+    return Math.max(300, Math.floor(this.knownWidth || 800));
   }
 
   resize() {
@@ -224,8 +269,7 @@ export class TraceCharts {
   /** Shows the whole lap again. */
   resetZoom() {
     if (!this.plots.length) return;
-    const xs = this.plots[0].data[0];
-    this.zoomTo(xs[0], xs[xs.length - 1]);
+    this.zoomTo(this.mainRange[0], this.mainRange[1]);
   }
 
   destroyPlots() {

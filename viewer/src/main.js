@@ -1,7 +1,7 @@
 import 'uplot/dist/uPlot.min.css';
 import './style.css';
 import { h } from './dom.js';
-import { parseDocument } from './doc.js';
+import { decodeText, parseDocument } from './doc.js';
 import { SessionView } from './session-view.js';
 import { LapView } from './lap-view.js';
 
@@ -30,7 +30,8 @@ function show(i) {
   docSelect.value = String(i);
   const entry = state.docs[i];
   main.replaceChildren();
-  state.view = entry.kind === 'session' ? new SessionView(main, entry.doc) : new LapView(main, entry.doc);
+  const library = { entries: state.docs, self: i };
+  state.view = entry.kind === 'session' ? new SessionView(main, entry.doc, library) : new LapView(main, entry.doc, library);
   document.body.dataset.kind = entry.kind;
   if (entry.summary) setStatus(entry.summary);
   document.title = `${entry.name} — telemetry viewer`;
@@ -69,8 +70,8 @@ async function open(name, size, getText) {
 }
 
 async function openFiles(files) {
-  // Reading the bytes and decoding them in one go is a little faster than file.text() for large files.
-  for (const file of files) await open(file.name, file.size, async () => new TextDecoder().decode(await file.arrayBuffer()));
+  // Reading the bytes in one go and decoding the ASCII stretches byte for byte is much faster than file.text() for large files.
+  for (const file of files) await open(file.name, file.size, async () => decodeText(new Uint8Array(await file.arrayBuffer())));
 }
 
 input.addEventListener('change', () => {

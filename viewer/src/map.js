@@ -55,7 +55,13 @@ export class TrackMap {
     container.append(this.root, this.legend);
     this.path = null;
     this.markers = [];
-    this.ro = new ResizeObserver(() => this.draw());
+    // The size comes from the observer, so drawing never makes the page lay out first.
+    this.size = null;
+    this.ro = new ResizeObserver((entries) => {
+      const r = entries[entries.length - 1].contentRect;
+      this.size = { w: r.width, h: r.height };
+      this.draw();
+    });
     this.ro.observe(this.root);
   }
 
@@ -77,8 +83,8 @@ export class TrackMap {
   }
 
   layout() {
-    const w = this.root.clientWidth || 300;
-    const hgt = this.root.clientHeight || 300;
+    const w = (this.size && this.size.w) || 300;
+    const hgt = (this.size && this.size.h) || 300;
     const dpr = window.devicePixelRatio || 1;
     for (const c of [this.base, this.top]) {
       if (c.width !== Math.round(w * dpr) || c.height !== Math.round(hgt * dpr)) {
