@@ -1,33 +1,65 @@
 // Time gained and lost against a reference lap, by lap distance.
 import { lapEnds, unwrapDistance } from './doc.js';
 
+/** Below this speed (m/s) a car stands: its samples at one distance are a stop. */
+const STANDING = 0.5;
+
 /**
  * The time-against-distance line of a lap: distances `x` (units of `d`,
- * unwrapped, never decreasing) and times `t` (ms). A car that stands still
- * leaves two points at one distance, when it arrived and when it left, so that
- * the time it stood is lost at that distance and not spread over the
- * distance around it; a car that rolls back adds no point until it has passed
- * its furthest distance again. When the
- * lap was closed by the next lap, its lap time ends one sample interval after
- * the last sample, where the next lap's first sample lies; that end is added,
- * placed at the pace of the last points, so that the line ends at the lap
- * time.
+ * unwrapped, never decreasing) and times `t` (ms).
  *
- * Also returned: `sx`, the unwrapped distance of every sample (for the
- * samples of this lap in chart order), and `closed`, whether the end was added.
+ * Distances are whole units of `d` in the documents, so a slow car has runs of
+ * samples at one distance. A moving car passed that distance in the middle of
+ * the run, so the run is one point at its middle time. A car that stands
+ * still leaves two points at one distance, when it arrived and when it left,
+ * so that the time it stood is lost at that distance and not spread over the
+ * distance around it. A car that rolls back adds no point until it has passed
+ * its furthest distance again. When the lap was closed by the next lap, its
+ * lap time ends one sample interval after the last sample, where the next
+ * lap's first sample lies; that end is added, placed at the pace of the last
+ * points, so that the line ends at the lap time.
+ *
+ * Also returned: `sx`, the unwrapped distance of every sample; `own`, the time
+ * of every sample on the line (its time stamp, or the middle of its run);
+ * `closed`, whether the end was added.
  */
 export function timeLine(samples, lapTimeMs) {
   const sx = unwrapDistance(samples);
+  const count = samples.length;
+  const own = new Float64Array(count);
   const x = [];
   const t = [];
-  for (let i = 0; i < samples.length; i++) {
-    const k = x.length;
-    if (k && sx[i] < x[k - 1]) continue;
-    if (k > 1 && sx[i] === x[k - 1] && x[k - 1] === x[k - 2]) t[k - 1] = samples[i].ts;
-    else if (!(k && sx[i] === x[k - 1] && samples[i].ts === t[k - 1])) {
-      x.push(sx[i]);
-      t.push(samples[i].ts);
+  let far = -Infinity;
+  for (let i = 0; i < count; ) {
+    let j = i + 1;
+    let standing = typeof samples[i].s === 'number' && samples[i].s < STANDING;
+    while (j < count && sx[j] === sx[i]) {
+      if (typeof samples[j].s === 'number' && samples[j].s < STANDING) standing = true;
+      j++;
     }
+    const first = samples[i].ts;
+    const last = samples[j - 1].ts;
+    const passed = sx[i] > far;
+    if (standing || j - i === 1) {
+      for (let k = i; k < j; k++) own[k] = samples[k].ts;
+      if (passed) {
+        x.push(sx[i]);
+        t.push(first);
+        if (last !== first) {
+          x.push(sx[i]);
+          t.push(last);
+        }
+      }
+    } else {
+      const mid = (first + last) / 2;
+      own.fill(mid, i, j);
+      if (passed) {
+        x.push(sx[i]);
+        t.push(mid);
+      }
+    }
+    if (passed) far = sx[i];
+    i = j;
   }
   const n = x.length;
   let closed = false;
@@ -40,7 +72,7 @@ export function timeLine(samples, lapTimeMs) {
     t.push(lapTimeMs);
     closed = true;
   }
-  return { x: Float64Array.from(x), t: Float64Array.from(t), sx, closed };
+  return { x: Float64Array.from(x), t: Float64Array.from(t), sx, own, closed };
 }
 
 /**
@@ -71,7 +103,7 @@ export function timeDelta(lap, ref) {
   const own = new Float64Array(x.length);
   for (let i = 0; i < n; i++) {
     x[i] = L.sx[i];
-    own[i] = lap.samples[i].ts;
+    own[i] = L.own[i];
   }
   if (L.closed) {
     x[n] = L.x[L.x.length - 1];

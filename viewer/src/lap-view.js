@@ -1,7 +1,7 @@
 // The lap document: its identity, summary, path and traces.
-import { h, cell } from './dom.js';
+import { h, cell, headerItem } from './dom.js';
 import * as f from './format.js';
-import { distanceUnit } from './doc.js';
+import { LAP_KINDS, LAP_KIND_RULE, distanceUnit } from './doc.js';
 import { LapExplorer, tracesSection } from './explorer.js';
 import { gpsSource, xySource } from './positions.js';
 import { ReferenceSelect, chartDelta, chartLap, lapsOf } from './reference.js';
@@ -64,8 +64,7 @@ export class LapView {
 
   header() {
     const d = this.doc;
-    const item = (label, value, raw, key) =>
-      h('div', { class: 'item', dataset: { key } }, h('span', { class: 'label' }, label), h('span', { class: 'value', title: `document value: ${JSON.stringify(raw)}`, dataset: { raw: JSON.stringify(raw) } }, value));
+    const item = headerItem;
     const b = d.gpsBounds;
     return h(
       'header',
@@ -76,6 +75,7 @@ export class LapView {
         { class: 'items' },
         item('Lap', String(d.lapNumber), d.lapNumber, 'lapNumber'),
         item('Lap time', f.lapTime(d.lapTimeMs), d.lapTimeMs, 'lapTimeMs'),
+        item('Kind', LAP_KINDS[lapsOf(this.entry)[0].lapKind].label, undefined, 'kind', LAP_KIND_RULE),
         item('Samples', String(d.sampleCount), d.sampleCount, 'sampleCount'),
         item('Sample rate', `${d.sampleRateHz} Hz`, d.sampleRateHz, 'sampleRateHz'),
         item('Positions', d.coordinateSystem === 'gps' ? 'GPS' : 'dead reckoning', d.coordinateSystem, 'coordinateSystem'),

@@ -50,14 +50,44 @@ export function chartLap(entry, index, unit, label, foreign) {
   return { label, kind: entry.kind, foreign, samples: lap.samples, lapTimeMs: lap.lapTimeMs, cols };
 }
 
-/** The time delta of `main` against `ref` (chart laps) in the chart's distance unit. */
+/**
+ * A line for drawing: each value the mean of its neighbours within `half`
+ * places on either side, without crossing a gap; the first and last values
+ * stay as they are. Distances and time stamps are whole numbers in the
+ * documents, which leaves a delta trace with a fuzz of a few milliseconds.
+ */
+export function smoothed(values, half) {
+  const n = values.length;
+  const out = values.slice();
+  for (let i = 1; i < n - 1; i++) {
+    if (values[i] === null) continue;
+    let sum = 0;
+    let count = 0;
+    for (let k = i - 1; k >= Math.max(0, i - half) && values[k] !== null; k--) {
+      sum += values[k];
+      count++;
+    }
+    for (let k = i; k <= Math.min(n - 2, i + half) && values[k] !== null; k++) {
+      sum += values[k];
+      count++;
+    }
+    out[i] = sum / count;
+  }
+  return out;
+}
+
+/**
+ * The time delta of `main` against `ref` (chart laps) in the chart's distance
+ * unit: `ms` exact, for the readout; `seconds` evened out over a tenth of a
+ * second, for the trace.
+ */
 export function chartDelta(main, ref, unit) {
   const d = timeDelta(main, ref);
   const x = Array.from(d.x, (v) => v * unit.perD);
   return {
     x,
     ms: d.delta,
-    seconds: d.delta.map((v) => (v === null ? null : v / 1000)),
+    seconds: smoothed(d.delta, 3).map((v) => (v === null ? null : v / 1000)),
     final: d.final,
     offset: d.offset,
   };

@@ -1,6 +1,6 @@
 // The session document: header, lap times across the session, laps table,
 // traces of a chosen lap against a reference, braking zones and the car's state.
-import { h, cell } from './dom.js';
+import { h, cell, headerItem } from './dom.js';
 import * as f from './format.js';
 import {
   LAP_KINDS,
@@ -93,13 +93,7 @@ export class SessionView {
 
   header() {
     const s = this.doc.session;
-    const item = (label, value, raw, key, title) =>
-      h(
-        'div',
-        { class: 'item', dataset: { key }, title },
-        h('span', { class: 'label' }, label),
-        h('span', { class: 'value', title: title ? undefined : `document value: ${JSON.stringify(raw)}`, dataset: { raw: JSON.stringify(raw) } }, value)
-      );
+    const item = headerItem;
     const fastest = this.fastest >= 0 ? this.doc.laps[this.fastest] : null;
     const docBest = this.best >= 0 ? this.doc.laps[this.best] : null;
     const bestDiffers = s.best_lap_time_ms !== null && (!fastest || this.best !== this.fastest);
