@@ -32,7 +32,10 @@ export function detectKind(doc) {
  */
 export function decodeText(bytes) {
   const runs = [];
-  const words = new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.byteOffset % 4 === 0 ? bytes.length >> 2 : 0);
+  // Four bytes at a time; signed words stay small integers for the engine, where
+  // unsigned ones of 2^31 and above would become floating-point numbers.
+  const words = new Int32Array(bytes.buffer, bytes.byteOffset, bytes.byteOffset % 4 === 0 ? bytes.length >> 2 : 0);
+  const high = 0x80808080 | 0;
   const scan = (from, to) => {
     for (let i = from; i < to; i++) {
       if (bytes[i] < 0x80) continue;
@@ -46,10 +49,12 @@ export function decodeText(bytes) {
   };
   let ok = true;
   let done = 0;
-  for (let w = 0; w < words.length && ok; w++) {
-    if (words[w] & 0x80808080 && w * 4 + 4 > done) {
+  const nw = words.length;
+  for (let w = 0; w < nw; w++) {
+    if ((words[w] & high) !== 0 && w * 4 + 4 > done) {
       // The bytes of this word not yet in a run, each run to its end.
       ok = scan(Math.max(w * 4, done), w * 4 + 4);
+      if (!ok) break;
       if (runs.length) done = runs[runs.length - 1][1];
     }
   }

@@ -31,6 +31,14 @@ test('files that are not documents are refused with a reason, and the page goes 
   }
   await loadFiles(page, [example('short-track-partial.runpick-1').path]);
   assert.equal(await page.getAttribute('body', 'data-kind'), 'lap');
+  // The busy status draws its spinner with borders: no character that needs a font the machine may lack.
+  const spinner = await page.evaluate(() => {
+    const status = document.getElementById('status');
+    status.dataset.kind = 'busy';
+    const before = getComputedStyle(status, '::before');
+    return { content: before.content, animation: before.animationName };
+  });
+  assert.deepEqual(spinner, { content: '""', animation: 'spin' });
   assert.deepEqual(errors, []);
   await page.close();
 });
