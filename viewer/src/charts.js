@@ -106,6 +106,7 @@ export class TraceCharts {
   /**
    * @param {{unit: {label: string}, main: {label: string, cols: object},
    *          compare: {label: string, cols: object}|null,
+   *          delta: {x: number[], seconds: Array<number|null>, final: number|null}|null,
    *          zones: Array<[number, number]>, sectors: Array<{x: number, label: string}>}} data
    */
   setData({ unit, main, compare, delta, zones, sectors }) {
@@ -124,13 +125,13 @@ export class TraceCharts {
       }
       mainTable.push(delta.seconds);
     }
-    const width = fields.length + (delta ? 1 : 0);
+    const perLap = mainTable.length - 1;
     const table = compare ? uPlot.join([mainTable, [compare.cols.x, ...fields.map((f) => compare.cols[f])]]) : mainTable;
     const xs = table[0];
     // The traces span the shown lap; a reference that reaches further is cut at its ends.
     const mx = mainTable[0];
     this.mainRange = [mx[0], mx[mx.length - 1]];
-    const col = (lap, f) => (f === 'delta' ? table[1 + fields.length] : table[1 + lap * width + fields.indexOf(f)]);
+    const col = (lap, f) => (f === 'delta' ? table[1 + fields.length] : table[1 + lap * perLap + fields.indexOf(f)]);
     const chartWidth = this.width();
     this.container.replaceChildren();
     for (const def of delta ? [DELTA_CHART, ...CHARTS] : CHARTS) {

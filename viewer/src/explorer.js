@@ -54,6 +54,14 @@ export class LapExplorer {
     const chartsEl = h('div', { class: 'charts' });
     const mapEl = h('div', { class: 'map-box' });
     this.readoutEl = h('div', { class: 'readout', dataset: { index: '' } });
+    this.carsKey = h(
+      'div',
+      { class: 'map-cars hint', hidden: true },
+      h('i', { class: 'car-main' }),
+      'this lap at the hovered distance ',
+      h('i', { class: 'car-ref' }),
+      'the reference at the same time into the lap'
+    );
     const zoomHint = h(
       'div',
       { class: 'hint' },
@@ -70,6 +78,7 @@ export class LapExplorer {
           { class: 'explorer-side' },
           h('div', { class: 'side-head' }, h('label', null, 'Map ', this.sourceSelect)),
           mapEl,
+          this.carsKey,
           this.readoutEl
         )
       )
@@ -95,6 +104,7 @@ export class LapExplorer {
     if (!data.sources.length) this.sourceSelect.append(h('option', { value: '' }, 'no positions in this document'));
     if (data.sources.some((s) => s.id === prev)) this.sourceSelect.value = prev;
     this.sourceSelect.disabled = data.sources.length < 2;
+    this.carsKey.hidden = !data.compare;
     this.showSource();
     this.renderReadout(null);
   }
