@@ -30,10 +30,13 @@ export function lapTimeChart({ laps, kinds, fastest, theoretical, onPick }) {
   const pad = { left: 64, right: 12, top: 12, bottom: 26 };
   const times = laps.map((l) => l.lap_time_ms);
   const complete = times.filter((_, i) => kinds[i] === 'complete');
-  // The scale fits the complete laps; slower out- and in-laps sit on the top edge.
-  const basis = complete.length ? complete : times;
-  let lo = Math.min(...basis, theoretical ?? Infinity);
-  let hi = Math.max(...basis);
+  // The scale fits the complete laps around their median, so that a slow lap from
+  // the pit lane does not flatten the rest; laps off the scale sit on its edges.
+  const basis = (complete.length ? complete : times).slice().sort((a, b) => a - b);
+  const median = basis[(basis.length - 1) >> 1];
+  const spread = Math.max(median - basis[0], 500);
+  let lo = Math.min(basis[0], theoretical ?? Infinity);
+  let hi = Math.min(basis[basis.length - 1], median + 4 * spread);
   const margin = Math.max((hi - lo) * 0.15, 200);
   lo -= margin;
   hi += margin;

@@ -111,13 +111,15 @@ export class ReferenceSelect {
     this.autoOption = auto ? h('option', { value: 'auto' }, 'Fastest complete lap') : null;
     const groups = library.entries.map((entry, di) => {
       const own = di === library.self;
+      // A lap document has no other lap of its own to compare with.
+      if (own && entry.kind === 'lap') return null;
       return h(
         'optgroup',
         { label: own ? 'This document' : entry.name },
         lapsOf(entry).map((lap) => h('option', { value: `${di}:${lap.index}` }, lapText(lap)))
       );
     });
-    this.el.append(...[this.autoOption, h('option', { value: 'none' }, 'none')].filter(Boolean), ...groups);
+    this.el.append(...[this.autoOption, h('option', { value: 'none' }, 'none'), ...groups].filter(Boolean));
     this.el.value = auto ? 'auto' : 'none';
   }
 
