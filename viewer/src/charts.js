@@ -95,10 +95,16 @@ export class TraceCharts {
     this.zooming = false;
     // The width comes from the observer: reading it from the page while the
     // page changes would make the browser lay out the whole page first.
+    // Until it has reported once, charts wait for it rather than be drawn twice.
     this.knownWidth = null;
+    this.pending = null;
     this.ro = new ResizeObserver((entries) => {
       this.knownWidth = entries[entries.length - 1].contentRect.width;
-      this.resize();
+      if (this.pending) {
+        const data = this.pending;
+        this.pending = null;
+        this.setData(data);
+      } else this.resize();
     });
     this.ro.observe(container);
   }
@@ -109,8 +115,13 @@ export class TraceCharts {
    *          delta: {x: number[], seconds: Array<number|null>, final: number|null}|null,
    *          zones: Array<[number, number]>, sectors: Array<{x: number, label: string}>}} data
    */
-  setData({ unit, main, compare, delta, zones, sectors }) {
+  setData(data) {
     this.destroyPlots();
+    if (this.knownWidth === null) {
+      this.pending = data;
+      return;
+    }
+    const { unit, main, compare, delta, zones, sectors } = data;
     this.zones = zones || [];
     this.sectors = sectors || [];
     const fields = ['speed', 'throttle', 'brake', 'gear', 'steer'];

@@ -22,59 +22,6 @@ export function detectKind(doc) {
   throw new Error('Not a session document (no "laps" and "session") nor a lap document (no "telemetrySamples" and "lapNumber").');
 }
 
-/**
- * The text of a UTF-8 file. Documents are ASCII but for a few names (a track
- * "Vallée"), and a byte-for-byte decoding is several times faster than UTF-8
- * decoding on a file of a hundred megabytes; so the ASCII stretches are
- * decoded byte for byte and only the stretches of other bytes (whole UTF-8
- * sequences, since every byte of a sequence is 0x80 or above) as UTF-8. Text
- * with very many such stretches is decoded as a whole.
- */
-export function decodeText(bytes) {
-  const runs = [];
-  // Four bytes at a time; signed words stay small integers for the engine, where
-  // unsigned ones of 2^31 and above would become floating-point numbers.
-  const words = new Int32Array(bytes.buffer, bytes.byteOffset, bytes.byteOffset % 4 === 0 ? bytes.length >> 2 : 0);
-  const high = 0x80808080 | 0;
-  const scan = (from, to) => {
-    for (let i = from; i < to; i++) {
-      if (bytes[i] < 0x80) continue;
-      let e = i + 1;
-      while (e < bytes.length && bytes[e] >= 0x80) e++;
-      runs.push([i, e]);
-      if (runs.length > 4096) return false;
-      i = e - 1;
-    }
-    return true;
-  };
-  let ok = true;
-  let done = 0;
-  const nw = words.length;
-  for (let w = 0; w < nw; w++) {
-    if ((words[w] & high) !== 0 && w * 4 + 4 > done) {
-      // The bytes of this word not yet in a run, each run to its end.
-      ok = scan(Math.max(w * 4, done), w * 4 + 4);
-      if (!ok) break;
-      if (runs.length) done = runs[runs.length - 1][1];
-    }
-  }
-  if (ok) ok = scan(Math.max(words.length * 4, done), bytes.length);
-  const utf8 = new TextDecoder('utf-8');
-  if (!ok) return utf8.decode(bytes);
-  // A byte-order mark is dropped only at the start of the text, as a whole decoding does.
-  const inner = new TextDecoder('utf-8', { ignoreBOM: true });
-  const bytewise = new TextDecoder('latin1').decode(bytes);
-  if (runs.length === 0) return bytewise;
-  const parts = [];
-  let pos = 0;
-  for (const [a, b] of runs) {
-    parts.push(bytewise.slice(pos, a), (a === 0 ? utf8 : inner).decode(bytes.subarray(a, b)));
-    pos = b;
-  }
-  parts.push(bytewise.slice(pos));
-  return parts.join('');
-}
-
 /** Parses the text of a file and recognises it. */
 export function parseDocument(text) {
   if (text.trim() === '') throw new Error('The file is empty.');

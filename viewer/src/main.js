@@ -1,7 +1,7 @@
 import 'uplot/dist/uPlot.min.css';
 import './style.css';
 import { h } from './dom.js';
-import { decodeText, parseDocument } from './doc.js';
+import { parseDocument } from './doc.js';
 import { SessionView } from './session-view.js';
 import { LapView } from './lap-view.js';
 
@@ -70,8 +70,8 @@ async function open(name, size, getText) {
 }
 
 async function openFiles(files) {
-  // Reading the bytes in one go and decoding the ASCII stretches byte for byte is much faster than file.text() for large files.
-  for (const file of files) await open(file.name, file.size, async () => decodeText(new Uint8Array(await file.arrayBuffer())));
+  // Reading the bytes and decoding them in one go is a little faster than file.text() for large files.
+  for (const file of files) await open(file.name, file.size, async () => new TextDecoder().decode(await file.arrayBuffer()));
 }
 
 input.addEventListener('change', () => {

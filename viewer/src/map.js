@@ -119,6 +119,8 @@ export class TrackMap {
   }
 
   draw() {
+    // The observer draws as soon as it knows the size.
+    if (!this.size) return;
     this.layout();
     const ctx = this.base.getContext('2d');
     ctx.setTransform(1, 0, 0, 1, 0, 0);

@@ -4,7 +4,6 @@ import assert from 'node:assert/strict';
 import * as f from '../src/format.js';
 import {
   bestSectors,
-  decodeText,
   displayDistance,
   lapKind,
   parseDocument,
@@ -166,19 +165,4 @@ test('time delta: laps that start past the line, a standing car, different sampl
   // Nothing in common: no delta at all.
   const apart = timeDelta({ samples: drive(2000, 1, 100), lapTimeMs: 1000 }, { samples: drive(5000, 1, 100), lapTimeMs: 1000 });
   assert.equal(apart.final, null);
-});
-
-test('file text is decoded as UTF-8, whatever the mix of ASCII and other characters', () => {
-  const texts = ['', '{"a":1}', 'Autodromo Vallée-Sombre', '€', '\ufeff{"bom":true}', 'x\ufeffy', `${'a'.repeat(13)}ü${'b'.repeat(6)}😀é`, '日本語'];
-  for (const t of texts) {
-    for (const offset of [0, 1, 2, 3]) {
-      const bytes = new TextEncoder().encode('.'.repeat(offset) + t);
-      assert.equal(decodeText(bytes), new TextDecoder().decode(bytes), JSON.stringify(t));
-    }
-  }
-  const broken = new Uint8Array([0x61, 0xff, 0x62, 0xc3]);
-  assert.equal(decodeText(broken), new TextDecoder().decode(broken));
-  // Very many non-ASCII stretches fall back to one whole decoding.
-  const many = new TextEncoder().encode('é.'.repeat(5000));
-  assert.equal(decodeText(many), 'é.'.repeat(5000));
 });
