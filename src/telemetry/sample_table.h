@@ -234,10 +234,8 @@ inline Int encode_value(Value v) {
     const Value scaled = v * static_cast<Value>(f.scale);
     if constexpr (f.rounding == Rounding::TowardZero) {
       return saturate_cast<Int>(scaled);
-    } else if constexpr (std::is_same_v<Value, float>) {
-      return saturate_cast<Int>(std::roundf(scaled));
     } else {
-      return saturate_cast<Int>(std::round(scaled));
+      return saturate_cast<Int>(round_half_away(scaled));
     }
   }
 }
@@ -261,13 +259,13 @@ inline void encode_field(const Values& values, double start_time, Row& row) {
     return;
   } else if constexpr (f.encode == Encode::Hundredths) {
     const auto v = load_member<float>(values, f.source_offset);
-    store_member(row, f.row_offset, std::roundf(v * 100.0f) / 100.0f);
+    store_member(row, f.row_offset, round_half_away(v * 100.0f) / 100.0f);
   } else if constexpr (f.encode == Encode::MillisecondsSinceStart) {
     const double elapsed = (load_member<double>(values, f.source_offset) - start_time) * 1000.0;
     if constexpr (f.rounding == Rounding::TowardZero) {
       store_member(row, f.row_offset, saturate_cast<Stored>(elapsed));
     } else {
-      store_member(row, f.row_offset, saturate_cast<Stored>(std::round(elapsed)));
+      store_member(row, f.row_offset, saturate_cast<Stored>(round_half_away(elapsed)));
     }
   } else {
     constexpr bool kConditional = f.presence == Presence::AbsAbove ||
