@@ -68,6 +68,30 @@ const CHARTS = [
 
 let syncCounter = 0;
 
+/**
+ * The values of a column (`xs` ascending, `ys`) at the distances `at`
+ * (ascending): interpolated between neighbours, or the value of the nearer
+ * neighbour for `stepped` values (gears); null outside the column. The
+ * reference is drawn on the shown lap's distances: one x for all lines keeps
+ * the charts half as large as a union of both laps' distances.
+ */
+export function resample(xs, ys, at, stepped) {
+  const out = new Array(at.length).fill(null);
+  const n = xs.length;
+  let j = 0;
+  for (let i = 0; i < at.length; i++) {
+    const v = at[i];
+    if (!(v >= xs[0] && v <= xs[n - 1])) continue;
+    while (j < n - 2 && xs[j + 1] <= v) j++;
+    const a = ys[j];
+    const b = ys[j + 1];
+    const f = n > 1 ? (v - xs[j]) / (xs[j + 1] - xs[j]) : 0;
+    if (stepped || a === null || b === null || b === undefined) out[i] = f < 0.5 || b === undefined || b === null ? a : b;
+    else out[i] = a + (b - a) * f;
+  }
+  return out;
+}
+
 function drawZero(u) {
   const y = Math.round(u.valToPos(0, 'y', true));
   const { ctx, bbox } = u;
@@ -116,7 +140,6 @@ export class TraceCharts {
    *          zones: Array<[number, number]>, sectors: Array<{x: number, label: string}>}} data
    */
   setData(data) {
-    this.destroyPlots();
     if (this.knownWidth === null) {
       this.pending = data;
       return;
@@ -137,17 +160,44 @@ export class TraceCharts {
       mainTable.push(delta.seconds);
     }
     const perLap = mainTable.length - 1;
-    const table = compare ? uPlot.join([mainTable, [compare.cols.x, ...fields.map((f) => compare.cols[f])]]) : mainTable;
+    const table = compare ? [...mainTable, ...fields.map((f) => resample(compare.cols.x, compare.cols[f], mainTable[0], f === 'gear'))] : mainTable;
     const xs = table[0];
     // The traces span the shown lap; a reference that reaches further is cut at its ends.
     const mx = mainTable[0];
     this.mainRange = [mx[0], mx[mx.length - 1]];
     const col = (lap, f) => (f === 'delta' ? table[1 + fields.length] : table[1 + lap * perLap + fields.indexOf(f)]);
+    const defs = delta ? [DELTA_CHART, ...CHARTS] : CHARTS;
+    const columns = defs.map((def) => [xs, ...(compare && !def.delta ? [0, 1] : [0]).flatMap((lap) => def.series.map(([field]) => col(lap, field)))]);
+    const caption = (def) =>
+      h(
+        'div',
+        { class: 'chart-caption' },
+        h('span', { class: 'chart-title' }, def.title, def.unit ? ` (${def.unit})` : ''),
+        ...def.series.map(([field, name]) =>
+          h('span', { class: 'swatch' }, h('i', { style: `background:${COLORS[field]}` }), name)
+        ),
+        compare && !def.delta ? h('span', { class: 'swatch dashed' }, h('i', { style: 'border-color:#666' }), compare.label) : null,
+        def.delta ? h('span', { class: 'delta-note' }, `against ${compare.label}`, delta.final !== null ? h('b', { class: 'delta-final', dataset: { ms: String(delta.final) } }, ` final ${signedSeconds(delta.final)}`) : null) : null
+      );
+    this.making = true;
+    // Charts of the same make (with or without a reference and a delta, in the same unit) take
+    // the new columns: much quicker than making them anew.
+    const shape = `${!!compare} ${!!delta} ${unit.label}`;
+    if (shape === this.shape && this.plots.length === defs.length) {
+      defs.forEach((def, k) => {
+        this.captions[k].replaceWith((this.captions[k] = caption(def)));
+        this.plots[k].setData(columns[k]);
+      });
+      this.making = false;
+      return;
+    }
+    this.destroyPlots();
+    this.shape = shape;
+    this.captions = [];
     const chartWidth = this.width();
     this.container.replaceChildren();
-    for (const def of delta ? [DELTA_CHART, ...CHARTS] : CHARTS) {
+    for (const [k, def] of defs.entries()) {
       const series = [{ label: `Distance (${unit.label})` }];
-      const data = [xs];
       const laps = compare && !def.delta ? [0, 1] : [0];
       for (const lap of laps) {
         for (const [field, name] of def.series) {
@@ -160,21 +210,11 @@ export class TraceCharts {
             points: { show: false },
             paths: def.stepped ? uPlot.paths.stepped({ align: 1 }) : undefined,
           });
-          data.push(col(lap, field));
         }
       }
-      const caption = h(
-        'div',
-        { class: 'chart-caption' },
-        h('span', { class: 'chart-title' }, def.title, def.unit ? ` (${def.unit})` : ''),
-        ...def.series.map(([field, name]) =>
-          h('span', { class: 'swatch' }, h('i', { style: `background:${COLORS[field]}` }), name)
-        ),
-        compare && !def.delta ? h('span', { class: 'swatch dashed' }, h('i', { style: 'border-color:#666' }), compare.label) : null,
-        def.delta ? h('span', { class: 'delta-note' }, `against ${compare.label}`, delta.final !== null ? h('b', { class: 'delta-final', dataset: { ms: String(delta.final) } }, ` final ${signedSeconds(delta.final)}`) : null) : null
-      );
+      this.captions.push(caption(def));
       const holder = h('div', { class: `chart chart-${def.key}`, dataset: { chart: def.key } });
-      this.container.append(h('div', { class: 'chart-wrap' }, caption, holder));
+      this.container.append(h('div', { class: 'chart-wrap' }, this.captions[k], holder));
       const opts = {
         width: chartWidth,
         height: def.height,
@@ -187,7 +227,8 @@ export class TraceCharts {
           points: { show: false },
         },
         scales: {
-          x: { time: false },
+          // While the charts are made they span the shown lap; later ranges (zooms) pass as asked.
+          x: { time: false, range: (u, min, max) => (this.making ? this.mainRange : [min, max]) },
           y: def.range ? { range: def.range } : {},
         },
         axes: [
@@ -207,9 +248,9 @@ export class TraceCharts {
           setScale: [(u, key) => this.scaleChanged(u, key)],
         },
       };
-      this.plots.push(new uPlot(opts, data, holder));
+      this.plots.push(new uPlot(opts, columns[k], holder));
     }
-    if (compare) this.resetZoom();
+    this.making = false;
   }
 
   width() {
@@ -287,6 +328,7 @@ export class TraceCharts {
   destroyPlots() {
     for (const p of this.plots) p.destroy();
     this.plots = [];
+    this.shape = null;
     this.lastX = undefined;
   }
 

@@ -71,8 +71,12 @@ export class TrackMap {
    *   xs/ys in world units with y pointing up; speeds in km/h colour the path.
    */
   setPath(path) {
-    this.path = path;
     this.markers = [];
+    if (path === this.path) {
+      this.drawMarkers();
+      return;
+    }
+    this.path = path;
     this.draw();
   }
 

@@ -54,6 +54,7 @@ export class SessionView {
     this.theoretical = theoreticalBest(doc.laps, this.sectors);
     this.car = carState(doc.laps);
     this.chosen = initialLapIndex(doc, this.kinds);
+    this.gps = new Map();
     this.sort = { col: null, dir: 1 };
 
     this.root.append(this.header());
@@ -305,7 +306,8 @@ export class SessionView {
     const sectors = sectorBoundarySamples(lap).map((idx, k) => ({ x: main.cols.x[idx], label: `S${k + 2}` }));
     // The outline first, unless it covers only part of a lap and the lap has GPS.
     const sources = [];
-    const gps = hasGps(lap.samples) ? gpsSource(lap.samples, 'session') : null;
+    if (!this.gps.has(i)) this.gps.set(i, hasGps(lap.samples) ? gpsSource(lap.samples, 'session') : null);
+    const gps = this.gps.get(i);
     if (this.outline) sources.push(this.outline);
     if (gps) {
       if (this.outline && this.outline.coverage < 0.9) sources.unshift(gps);

@@ -12,6 +12,7 @@ import {
   wholeSectors,
 } from '../src/doc.js';
 import { timeDelta } from '../src/delta.js';
+import { resample } from '../src/charts.js';
 import { example } from './browser.mjs';
 
 test('formatting for drivers', () => {
@@ -165,4 +166,13 @@ test('time delta: laps that start past the line, a standing car, different sampl
   // Nothing in common: no delta at all.
   const apart = timeDelta({ samples: drive(2000, 1, 100), lapTimeMs: 1000 }, { samples: drive(5000, 1, 100), lapTimeMs: 1000 });
   assert.equal(apart.final, null);
+});
+
+test('the reference is drawn on the distances of the shown lap', () => {
+  const at = [-5, 0, 5, 10, 15, 20, 25];
+  assert.deepEqual(resample([0, 10, 20], [0, 100, 50], at, false), [null, 0, 50, 100, 75, 50, null]);
+  // Gears step: the nearer sample's gear, never a gear in between.
+  assert.deepEqual(resample([0, 10, 20], [3, 4, 5], [0, 4, 6, 15.1, 20], true), [3, 3, 4, 5, 5]);
+  // A missing value is not interpolated across.
+  assert.deepEqual(resample([0, 10, 20], [null, 4, 5], [4, 15], false), [null, 4.5]);
 });
