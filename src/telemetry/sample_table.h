@@ -25,7 +25,7 @@
 
 namespace telemetry {
 
-/// One channel a tool reads and the member of its decoded record that receives the value.
+/// One channel to read and the member of its decoded record that receives the value.
 /// Array members (four wheels) are addressed by the member's offset plus element * width.
 struct ChannelField {
   std::string_view name;
@@ -45,8 +45,8 @@ enum class Encode : std::uint8_t {
   Hundredths,
   /// Milliseconds since the lap's start time: (value - start) x 1000, rounded, saturated.
   MillisecondsSinceStart,
-  /// Filled in by the tool (flags, positions known only once the lap is complete).
-  ByTool,
+  /// Filled in by the caller (flags, positions known only once the lap is complete).
+  ByCaller,
 };
 
 enum class Rounding : std::uint8_t { HalfAwayFromZero, TowardZero };
@@ -60,8 +60,8 @@ enum class Presence : std::uint8_t {
   Above,
   /// Any of the `count` values > threshold.
   AnyAbove,
-  /// Decided by the tool (GPS coordinates, positions).
-  ByTool,
+  /// Decided by the caller (GPS coordinates, positions).
+  ByCaller,
 };
 
 /// The storage of an encoded value in the row; decides its JSON form (signed, unsigned, float,
@@ -255,7 +255,7 @@ inline void encode_field(const Values& values, double start_time, Row& row) {
   constexpr SampleField f = kFields[I];
   using Value = typename ValueTypeOf<f.source_type>::type;
   using Stored = typename SlotType<f.slot>::type;
-  if constexpr (f.encode == Encode::ByTool) {
+  if constexpr (f.encode == Encode::ByCaller) {
     return;
   } else if constexpr (f.encode == Encode::Hundredths) {
     const auto v = load_member<float>(values, f.source_offset);
@@ -322,7 +322,7 @@ inline Values decode_record(RecordBytes record,
   return values;
 }
 
-/// Encodes the table's fields of one decoded record (all but the tool's own), with the presence
+/// Encodes the table's fields of one decoded record (all but those the caller fills in), with the presence
 /// bits of the conditional ones; start_time is the lap's start in seconds.
 template <const auto& kFields, class Row, class Values>
 inline Row encode_row(const Values& values, double start_time) {
