@@ -123,7 +123,7 @@ test('the final delta of real laps is the difference of their lap times', async 
   await page.close();
 });
 
-test('a reference from a second document: a lap document and another session', async () => {
+test('a reference from a second document: a lap document against a session, and the session against it', async () => {
   const session = example('two-laps-gps.sesscan');
   const lapDoc = example('two-laps-gps.runpick-2');
   const { page, errors } = await openPage(browser.context, [session.path, lapDoc.path]);
