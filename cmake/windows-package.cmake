@@ -1,5 +1,5 @@
 # The Windows zip: `cpack -G ZIP` in the Windows build gives <project>-<version>-win64.zip with
-# both executables and the README, in one folder of the same name.
+# both executables and the README at its top.
 install(TARGETS sesscan runpick RUNTIME DESTINATION . COMPONENT windows_zip)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT windows_zip)
 
