@@ -21,6 +21,10 @@ if(EXISTS "${IBT_EXAMPLES_DIR}/expected")
                    ${IBT_SCHEMA_DIR} examples ${IBT_EXAMPLES_DIR}/expected)
 endif()
 
+add_test(NAME format_reference_excerpts
+         COMMAND ${IBT_DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/tests/docs/excerpts_test.py
+                 ${PROJECT_SOURCE_DIR}/docs/formats.md $<TARGET_FILE_DIR:sesscan>
+                 $<TARGET_FILE:ibtgen> ${IBT_TEST_WORK}/excerpts)
 add_test(NAME man_pages COMMAND ${PROJECT_SOURCE_DIR}/tests/docs/man_lint.sh
                                 ${PROJECT_BINARY_DIR}/man/sesscan.1
                                 ${PROJECT_BINARY_DIR}/man/runpick.1)
