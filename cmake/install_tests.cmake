@@ -19,6 +19,8 @@ if(EXISTS "${IBT_EXAMPLES_DIR}/expected")
   add_test(NAME schema_examples
            COMMAND ${IBT_DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/tests/schema/validate_documents.py
                    ${IBT_SCHEMA_DIR} examples ${IBT_EXAMPLES_DIR}/expected)
+else()
+  message(STATUS "Example documents not found at ${IBT_EXAMPLES_DIR}: their schema test is skipped")
 endif()
 
 add_test(NAME format_reference_excerpts
