@@ -28,7 +28,7 @@ const std::string& recording() {
 void BM_ReadRecords(benchmark::State& state) {
   double sum = 0;
   for (auto _ : state) {
-    auto file = telemetry::open_ibt_file(recording(), false);
+    auto file = telemetry::open_ibt_file(recording(), telemetry::OpenOptions{});
     const auto time =
         *telemetry::resolve_channel(*file, "SessionTime", telemetry::ChannelRead::F64);
     const auto speed = *telemetry::resolve_channel(*file, "Speed", telemetry::ChannelRead::F32);

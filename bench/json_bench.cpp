@@ -35,9 +35,9 @@ void BM_FloatText(benchmark::State& state) {
 }
 BENCHMARK(BM_FloatText);
 
-sesscan::LapSample sample_at(int i) {
-  sesscan::LapSample s;
-  s.time_ms = static_cast<std::uint32_t>(i * 17);
+sesscan::RecordValues sample_at(int i) {
+  sesscan::RecordValues s;
+  s.session_time = i * 0.017;
   s.speed = 40.0f + static_cast<float>(std::sin(i * 0.01)) * 30.0f;
   s.lap_dist_pct = static_cast<float>(i % 5000) / 5000.0f;
   s.brake = i % 7 == 0 ? 0.4f : 0.0f;
@@ -58,15 +58,15 @@ sesscan::LapSample sample_at(int i) {
 }
 
 void BM_EncodeSample(benchmark::State& state) {
-  const sesscan::LapSample s = sample_at(123);
-  for (auto _ : state) benchmark::DoNotOptimize(sesscan::encode_sample(s));
+  const sesscan::RecordValues s = sample_at(123);
+  for (auto _ : state) benchmark::DoNotOptimize(sesscan::encode_row(s, 0.0));
 }
 BENCHMARK(BM_EncodeSample);
 
 /// A lap of 5000 sample objects written in the pretty (indent 2) or compact (indent 0) form.
 void BM_WriteSamples(benchmark::State& state) {
   std::vector<sesscan::SampleRow> rows;
-  for (int i = 0; i < 5000; ++i) rows.push_back(sesscan::encode_sample(sample_at(i)));
+  for (int i = 0; i < 5000; ++i) rows.push_back(sesscan::encode_row(sample_at(i), 0.0));
   const sesscan::SampleArray samples(std::move(rows));
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "telemetry/ibt_layout.h"
 #include "telemetry/json_writer.h"
+#include "telemetry/sample_table.h"
 
 namespace runpick {
 
@@ -10,63 +12,21 @@ using telemetry::JsonValue;
 
 namespace {
 
-/// The samples kept as encoded integers; written member by member in ascending key order.
+/// The samples kept as encoded rows.
 class SampleArray : public telemetry::JsonCustom {
  public:
-  explicit SampleArray(std::vector<LapSample> samples) : samples_(std::move(samples)) {}
-
-  void write(telemetry::JsonWriter& w) const override {
-    w.begin_array();
-    for (const LapSample& s : samples_) {
-      w.begin_object();
-      w.key("b");
-      w.sint(s.b);
-      w.key("d");
-      w.sint(s.d);
-      w.key("g");
-      w.sint(s.g);
-      w.key("la");
-      w.sint(s.la);
-      if (s.gps) {
-        w.key("ln");
-        w.sint(s.ln);
-      }
-      w.key("lo");
-      w.sint(s.lo);
-      if (s.gps) {
-        w.key("lt");
-        w.sint(s.lt);
-      }
-      w.key("r");
-      w.sint(s.r);
-      w.key("s");
-      w.f32(s.s);
-      w.key("st");
-      w.sint(s.st);
-      w.key("th");
-      w.sint(s.th);
-      w.key("ts");
-      w.uint(s.ts);
-      if (s.has_position) {
-        w.key("x");
-        w.sint(s.x);
-        w.key("y");
-        w.sint(s.y);
-      }
-      w.key("yr");
-      w.sint(s.yr);
-      w.end_object();
-    }
-    w.end_array();
+  explicit SampleArray(std::vector<SampleRow> rows) : rows_(std::move(rows)) {}
+  void write(telemetry::JsonWriter& writer) const override {
+    telemetry::write_sample_table<kFields>(writer, std::span<const SampleRow>(rows_));
   }
 
  private:
-  std::vector<LapSample> samples_;
+  std::vector<SampleRow> rows_;
 };
 
 }  // namespace
 
-JsonValue summary_object(const LapSummary& summary) {
+JsonValue summary_object(const StatsSummary& summary) {
   JsonValue o = JsonValue::object();
   o.set("avgSpeed", JsonValue::f32(summary.avg_speed));
   o.set("brakePct", JsonValue::sint(summary.brake_pct));
@@ -79,13 +39,13 @@ JsonValue summary_object(const LapSummary& summary) {
   return o;
 }
 
-JsonValue samples_array(std::vector<LapSample> samples) {
-  return JsonValue::custom(std::make_unique<SampleArray>(std::move(samples)));
+JsonValue samples_array(std::vector<SampleRow> rows) {
+  return JsonValue::custom(std::make_unique<SampleArray>(std::move(rows)));
 }
 
-JsonValue build_lap_document(const telemetry::LapSpan& span, std::vector<LapSample> samples,
-                             const LapSummary& summary, const GpsBounds& gps) {
-  const std::uint64_t sample_count = samples.size();
+JsonValue build_lap_document(const telemetry::LapSpan& span, std::vector<SampleRow> rows,
+                             const StatsSummary& summary, const GpsBounds& gps) {
+  const std::uint64_t sample_count = rows.size();
   JsonValue doc = JsonValue::object();
   doc.set("brakingZones", JsonValue::array());
   doc.set("coordinateSystem", JsonValue::string(gps.has_gps ? "gps" : "normalized"));
@@ -101,9 +61,9 @@ JsonValue build_lap_document(const telemetry::LapSpan& span, std::vector<LapSamp
   doc.set("lapNumber", JsonValue::sint(span.lap_number));
   doc.set("lapTimeMs", JsonValue::uint(telemetry::span_lap_time_ms(span)));
   doc.set("sampleCount", JsonValue::uint(sample_count));
-  doc.set("sampleRateHz", JsonValue::uint(60));
+  doc.set("sampleRateHz", JsonValue::uint(telemetry::kRecordsPerSecond));
   doc.set("summary", summary_object(summary));
-  doc.set("telemetrySamples", samples_array(std::move(samples)));
+  doc.set("telemetrySamples", samples_array(std::move(rows)));
   return doc;
 }
 

@@ -3,27 +3,30 @@
 namespace runpick {
 namespace {
 
-telemetry::Failure parse_error(const char* kind) {
-  return telemetry::Failure(telemetry::Error{telemetry::Error::Form::ParseInt, 0, kind, ""});
+using telemetry::ParseIntKind;
+
+telemetry::Failure parse_error(ParseIntKind kind) {
+  return telemetry::Failure(telemetry::parse_int_error(kind));
 }
 
 }  // namespace
 
 telemetry::Result<std::int32_t> parse_lap_number(std::string_view text) {
-  if (text.empty()) return parse_error("Empty");
+  if (text.empty()) return parse_error(ParseIntKind::Empty);
   bool negative = false;
   if (text[0] == '+' || text[0] == '-') {
-    if (text.size() == 1) return parse_error("InvalidDigit");
+    if (text.size() == 1) return parse_error(ParseIntKind::InvalidDigit);
     negative = text[0] == '-';
     text.remove_prefix(1);
   }
   // A character that is not a digit is reported as such even when the digits before it already
   // went out of range, so every character is checked before the value is built.
   for (const char c : text) {
-    if (c < '0' || c > '9') return parse_error("InvalidDigit");
+    if (c < '0' || c > '9') return parse_error(ParseIntKind::InvalidDigit);
   }
   // The value is built with its final sign, so that -2147483648 fits.
-  const char* overflow_kind = negative ? "NegOverflow" : "PosOverflow";
+  const ParseIntKind overflow_kind =
+      negative ? ParseIntKind::NegOverflow : ParseIntKind::PosOverflow;
   std::int32_t value = 0;
   for (const char c : text) {
     const std::int32_t digit = c - '0';

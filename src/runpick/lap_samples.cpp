@@ -2,35 +2,24 @@
 
 #include <cmath>
 
+#include "telemetry/ibt_layout.h"
 #include "telemetry/numeric.h"
+#include "telemetry/sample_table.h"
 
 namespace runpick {
 
-using telemetry::saturate_cast;
-
-std::int16_t scaled_i16(float value, float scale) {
-  return saturate_cast<std::int16_t>(std::roundf(value * scale));
+telemetry::Result<SampleChannels> resolve_sample_channels(const telemetry::IbtFile& file) {
+  return telemetry::resolve_channels(file, kChannels);
 }
 
-LapSample encode_sample(const RecordValues& v, double start_time) {
-  LapSample s;
-  s.ts = telemetry::saturate_u32((v.session_time - start_time) * 1000.0);
-  s.s = std::roundf(v.speed * 100.0f) / 100.0f;
-  s.d = scaled_i16(v.lap_dist_pct, 10000.0f);
-  s.b = scaled_i16(v.brake, 1000.0f);
-  s.th = scaled_i16(v.throttle, 1000.0f);
-  s.g = v.gear;
-  s.r = scaled_i16(v.rpm, 1.0f);
-  s.st = scaled_i16(v.steering, 100.0f);
-  s.la = scaled_i16(v.lat_accel, 100.0f);
-  s.lo = scaled_i16(v.long_accel, 100.0f);
-  s.yr = scaled_i16(v.yaw_rate, 100.0f);
-  s.gps = is_gps_record(v.lat, v.lon);
-  if (s.gps) {
-    s.lt = saturate_cast<std::int32_t>(std::round(v.lat * 100000.0));
-    s.ln = saturate_cast<std::int32_t>(std::round(v.lon * 100000.0));
-  }
-  return s;
+RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels) {
+  return telemetry::decode_record<kChannels, RecordValues>(record, channels);
+}
+
+SampleRow encode_row(const RecordValues& v, double start_time) {
+  SampleRow row = telemetry::encode_row<kFields, SampleRow>(v, start_time);
+  if (is_gps_record(v.lat, v.lon)) row.present |= SampleRow::kGps;
+  return row;
 }
 
 PedalState classify_pedals(float brake, float throttle) {
@@ -71,14 +60,14 @@ std::int32_t percent(std::uint32_t count, float n) {
 
 }  // namespace
 
-LapSummary summarize_lap(const LapStats& stats, std::uint64_t record_count) {
+StatsSummary summarize_stats(const LapStats& stats, std::uint64_t record_count) {
   const float n = static_cast<float>(record_count);
-  LapSummary s;
+  StatsSummary s;
   s.max_speed = two_decimals(stats.max_speed);
   s.avg_speed = two_decimals(stats.speed_sum / n);
   s.max_rpm = telemetry::round_to_i32(stats.max_rpm);
-  s.max_lat_g = two_decimals(stats.max_abs_lat_accel / 9.81f);
-  s.max_long_g = two_decimals(stats.max_abs_long_accel / 9.81f);
+  s.max_lat_g = two_decimals(stats.max_abs_lat_accel / telemetry::kGravity);
+  s.max_long_g = two_decimals(stats.max_abs_long_accel / telemetry::kGravity);
   s.throttle_pct = percent(stats.throttle_count, n);
   s.brake_pct = percent(stats.brake_count, n);
   s.coast_pct = percent(stats.coast_count, n);

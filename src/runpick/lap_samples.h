@@ -4,42 +4,29 @@
 
 #include <cstdint>
 
-#include "runpick/channels.h"
+#include "runpick/sample_fields.h"
+#include "telemetry/ibt_file.h"
+#include "telemetry/result.h"
 
 namespace runpick {
 
-/// The encoded members of one sample object. "x"/"y" are filled in once the whole lap's path is
-/// known; "lt"/"ln" exist only on GPS records.
-struct LapSample {
-  std::uint32_t ts = 0;  // milliseconds since the lap's start, truncated
-  float s = 0.0f;        // speed rounded to two decimals
-  std::int32_t lt = 0;   // Lat x 100000
-  std::int32_t ln = 0;   // Lon x 100000
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int16_t d = 0;   // LapDistPct x 10000
-  std::int16_t b = 0;   // Brake x 1000
-  std::int16_t th = 0;  // Throttle x 1000
-  std::int16_t r = 0;   // RPM
-  std::int16_t st = 0;  // SteeringWheelAngle x 100
-  std::int16_t la = 0;  // LatAccel x 100
-  std::int16_t lo = 0;  // LongAccel x 100
-  std::int16_t yr = 0;  // YawRate x 100
-  std::int8_t g = 0;
-  bool gps = false;
-  bool has_position = false;
-};
+using SampleChannels = telemetry::ChannelHandles<kChannels.size()>;
+
+/// Looks the channels up in their fixed order; the first channel that does not fit in a record
+/// ends the run.
+telemetry::Result<SampleChannels> resolve_sample_channels(const telemetry::IbtFile& file);
+
+/// The channel values of one record.
+RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels);
 
 /// Both coordinates present: neither is 0.0 (NaN counts as present).
 inline bool is_gps_record(double lat, double lon) {
   return lat != 0.0 && lon != 0.0;
 }
 
-/// roundf(value x scale) saturated to 16 bits; scale is a 32-bit constant.
-std::int16_t scaled_i16(float value, float scale);
-
-/// The sample of one record; start_time is the lap's start in seconds.
-LapSample encode_sample(const RecordValues& v, double start_time);
+/// The sample object of one record; start_time is the lap's start in seconds. Positions are set
+/// later, once the lap's path is known.
+SampleRow encode_row(const RecordValues& v, double start_time);
 
 enum class PedalState { Braking, Throttle, Coasting };
 
@@ -60,7 +47,8 @@ struct LapStats {
   void add(const RecordValues& v);
 };
 
-struct LapSummary {
+/// The lap document's summary values.
+struct StatsSummary {
   float avg_speed = 0.0f;
   float max_speed = 0.0f;
   float max_lat_g = 0.0f;
@@ -72,6 +60,6 @@ struct LapSummary {
 };
 
 /// The summary of a lap of record_count records (floats to two decimals, whole percentages).
-LapSummary summarize_lap(const LapStats& stats, std::uint64_t record_count);
+StatsSummary summarize_stats(const LapStats& stats, std::uint64_t record_count);
 
 }  // namespace runpick

@@ -5,10 +5,11 @@
 namespace runpick {
 
 telemetry::Result<std::vector<telemetry::LapSpan>> detect_laps(telemetry::IbtFile& file,
-                                                               const LapChannels& channels) {
-  const telemetry::LapChannels lap_channels{channels.session_time, channels.lap,
-                                            channels.lap_dist_pct,
-                                            /*session_time_raw=*/true};
+                                                               const SampleChannels& channels) {
+  using telemetry::channel_index;
+  const telemetry::LapBoundaryChannels lap_channels{
+      channels[channel_index(kChannels, "SessionTime")], channels[channel_index(kChannels, "Lap")],
+      channels[channel_index(kChannels, "LapDistPct")], /*session_time_raw=*/true};
   return telemetry::detect_lap_spans(file, lap_channels, /*close_running_lap=*/false);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runpick/channels.h"
+#include "runpick/lap_samples.h"
 #include "telemetry/ibt_file.h"
 #include "telemetry/lap_spans.h"
 #include "telemetry/result.h"
@@ -16,7 +16,7 @@ namespace runpick {
 /// The lap boundary pass over all records from the reader's position (record 0); the lap still
 /// running when the recording ends never becomes a span.
 telemetry::Result<std::vector<telemetry::LapSpan>> detect_laps(telemetry::IbtFile& file,
-                                                               const LapChannels& channels);
+                                                               const SampleChannels& channels);
 
 /// The first valid span with the requested number, or nullptr.
 const telemetry::LapSpan* select_lap(std::span<const telemetry::LapSpan> spans,

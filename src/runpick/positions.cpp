@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "telemetry/ibt_layout.h"
 #include "telemetry/numeric.h"
 
 namespace runpick {
@@ -14,9 +15,9 @@ void DeadReckoning::advance(double yaw, double yaw_rate, double speed) {
     heading = yaw;
     first = false;
   } else {
-    heading = heading + yaw_rate * kRecordInterval;
+    heading = heading + yaw_rate * telemetry::kRecordInterval;
   }
-  const double step = speed * kRecordInterval;
+  const double step = speed * telemetry::kRecordInterval;
   x = x + std::cos(heading) * step;
   y = y + std::sin(heading) * step;
   points.push_back(PathPoint{x, y});
@@ -54,24 +55,28 @@ namespace {
 
 }  // namespace
 
-std::string normalise_positions(const DeadReckoning& path, const GpsBounds& gps,
-                                std::span<LapSample> samples) {
+std::optional<TrackSize> normalise_positions(const DeadReckoning& path, std::span<SampleRow> rows) {
   const double width = path.max_x - path.min_x;
   const double height = path.max_y - path.min_y;
   // The larger extent; when one of them is NaN, the other.
   const double scale = std::fmax(width, height);
+  if (!(scale > 1.0)) return std::nullopt;
+  const std::size_t n = std::min(rows.size(), path.points.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const PathPoint& p = path.points[i];
+    rows[i].x =
+        telemetry::saturate_cast<std::int32_t>(std::round((p.x - path.min_x) / scale * 100.0));
+    rows[i].y =
+        telemetry::saturate_cast<std::int32_t>(std::round((p.y - path.min_y) / scale * 100.0));
+    rows[i].present |= SampleRow::kPosition;
+  }
+  return TrackSize{width, height};
+}
+
+std::string position_lines(const std::optional<TrackSize>& size, const GpsBounds& gps) {
   std::string text;
-  if (scale > 1.0) {
-    const std::size_t n = std::min(samples.size(), path.points.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      const PathPoint& p = path.points[i];
-      samples[i].x =
-          telemetry::saturate_cast<std::int32_t>(std::round((p.x - path.min_x) / scale * 100.0));
-      samples[i].y =
-          telemetry::saturate_cast<std::int32_t>(std::round((p.y - path.min_y) / scale * 100.0));
-      samples[i].has_position = true;
-    }
-    text += printf_text("Dead reckoning: track size %.1fm x %.1fm\n", width, height);
+  if (size) {
+    text += printf_text("Dead reckoning: track size %.1fm x %.1fm\n", size->width, size->height);
   } else {
     text += "Warning: Could not calculate dead reckoning positions (scale too small)\n";
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,9 +12,6 @@
 #include "runpick/lap_samples.h"
 
 namespace runpick {
-
-/// The fixed record interval: 60 records per second.
-inline constexpr double kRecordInterval = 1.0 / 60.0;
 
 struct PathPoint {
   double x;
@@ -47,10 +45,19 @@ struct GpsBounds {
   void add(double lat, double lon);
 };
 
-/// Scales the path into 0..100 on its longer side and stores the integer coordinates in the
-/// samples (sample i gets point i), unless the path is no longer than 1 m. Returns the console
-/// lines: the track size or the warning, then the GPS bounds when there were GPS records.
-std::string normalise_positions(const DeadReckoning& path, const GpsBounds& gps,
-                                std::span<LapSample> samples);
+/// The extent of a lap's path, in metres.
+struct TrackSize {
+  double width = 0.0;
+  double height = 0.0;
+};
+
+/// Scales the path into 0..100 on its longer side and stores the integer coordinates in the rows
+/// (row i gets point i). Returns the path's extent, or nothing (and no positions) when the path
+/// is no longer than 1 m.
+std::optional<TrackSize> normalise_positions(const DeadReckoning& path, std::span<SampleRow> rows);
+
+/// The console lines of the positions: the track size or the warning, then the GPS bounds when
+/// there were GPS records.
+std::string position_lines(const std::optional<TrackSize>& size, const GpsBounds& gps);
 
 }  // namespace runpick

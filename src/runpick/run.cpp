@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "runpick/channels.h"
 #include "runpick/lap_document.h"
 #include "runpick/lap_number.h"
 #include "runpick/lap_samples.h"
@@ -22,41 +21,45 @@ enum class Outcome { Written, LapNotFound };
 
 /// Everything gathered from the chosen lap's records.
 struct ExtractedLap {
-  std::vector<LapSample> samples;
+  std::vector<SampleRow> rows;
   LapStats stats;
   DeadReckoning path;
   GpsBounds gps;
 };
 
 /// Reads the lap's records once: one sample, one path point and one statistics update each.
-Result<ExtractedLap> extract_lap(telemetry::IbtFile& file, const LapChannels& channels,
+Result<ExtractedLap> extract_lap(telemetry::IbtFile& file, const SampleChannels& channels,
                                  const telemetry::LapSpan& span) {
   ExtractedLap lap;
   const std::uint64_t count = telemetry::span_record_count(span);
-  lap.samples.reserve(static_cast<std::size_t>(count));
+  lap.rows.reserve(static_cast<std::size_t>(count));
   lap.path.points.reserve(static_cast<std::size_t>(count));
   IBT_TRY(telemetry::seek_record(file, span.start_record));
   for (std::uint64_t i = 0; i < count; ++i) {
     IBT_TRY(telemetry::read_record(file));
     const RecordValues v = read_record_values(file.record, channels);
     lap.path.advance(v.yaw, v.yaw_rate, v.speed);
-    const LapSample sample = encode_sample(v, span.start_time);
-    if (sample.gps) lap.gps.add(v.lat, v.lon);
+    const SampleRow row = encode_row(v, span.start_time);
+    if (row.gps()) lap.gps.add(v.lat, v.lon);
     lap.stats.add(v);
-    lap.samples.push_back(sample);
+    lap.rows.push_back(row);
   }
   return lap;
 }
 
 Result<Outcome> run_extraction(const std::string& path, std::int32_t requested,
-                               const telemetry::Console& console) {
-  auto opened = telemetry::open_ibt_file(path, false);
+                               const telemetry::Console& console,
+                               const telemetry::InputOpener& open_input) {
+  auto input = open_input(path);
+  if (!input) return Failure(std::move(input).error());
+  auto opened = telemetry::open_ibt_file(telemetry::BufferedReader(std::move(*input)),
+                                         telemetry::OpenOptions{});
   if (!opened) return Failure(std::move(opened).error());
   telemetry::IbtFile& file = *opened;
 
-  auto resolved = resolve_lap_channels(file);
+  auto resolved = resolve_sample_channels(file);
   if (!resolved) return Failure(std::move(resolved).error());
-  const LapChannels& channels = *resolved;
+  const SampleChannels& channels = *resolved;
 
   IBT_TRY(telemetry::seek_record(file, 0));
   auto detected = detect_laps(file, channels);
@@ -74,10 +77,11 @@ Result<Outcome> run_extraction(const std::string& path, std::int32_t requested,
   if (!extracted) return Failure(std::move(extracted).error());
   ExtractedLap& lap = *extracted;
 
-  console.message(normalise_positions(lap.path, lap.gps, lap.samples));
-  const LapSummary summary = summarize_lap(lap.stats, lap.samples.size());
+  const std::optional<TrackSize> size = normalise_positions(lap.path, lap.rows);
+  console.message(position_lines(size, lap.gps));
+  const StatsSummary summary = summarize_stats(lap.stats, lap.rows.size());
   const telemetry::JsonValue document =
-      build_lap_document(*span, std::move(lap.samples), summary, lap.gps);
+      build_lap_document(*span, std::move(lap.rows), summary, lap.gps);
   IBT_TRY(write_lap_document(document, console.out));
   return Outcome::Written;
 }
@@ -85,6 +89,11 @@ Result<Outcome> run_extraction(const std::string& path, std::int32_t requested,
 }  // namespace
 
 int run(std::span<const std::string> args, const telemetry::Console& console) {
+  return run_with(args, console, telemetry::FileAccess{});
+}
+
+int run_with(std::span<const std::string> args, const telemetry::Console& console,
+             const telemetry::FileAccess& files) {
   if (args.size() < 3) {
     const std::string program = args.empty() ? std::string() : args[0];
     console.message("Usage: " + program + " <path_to_ibt_file> <lap_number>\n");
@@ -95,7 +104,7 @@ int run(std::span<const std::string> args, const telemetry::Console& console) {
     console.message("Error: " + requested.error().describe() + "\n");
     return 1;
   }
-  auto outcome = run_extraction(args[1], *requested, console);
+  auto outcome = run_extraction(args[1], *requested, console, files.open_input);
   if (!outcome) {
     console.message("Error: " + outcome.error().describe() + "\n");
     return 1;

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "telemetry/output_file.h"
 #include "telemetry/text_sink.h"
 
 namespace runpick {
@@ -11,5 +12,10 @@ namespace runpick {
 /// Runs runpick with the arguments as given (the program first) and returns the exit status: 0
 /// after the lap document was written, 1 after the usage text, the lap listing or an error line.
 int run(std::span<const std::string> args, const telemetry::Console& console);
+
+/// The same, with the files reached through `files` (tests and fuzz targets supply a recording
+/// in memory, or an output file of their own).
+int run_with(std::span<const std::string> args, const telemetry::Console& console,
+             const telemetry::FileAccess& files);
 
 }  // namespace runpick

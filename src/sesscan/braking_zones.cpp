@@ -5,23 +5,25 @@
 #include <limits>
 #include <utility>
 
+#include "telemetry/ibt_layout.h"
+
 namespace sesscan {
 
 namespace {
 
 constexpr float kBrakingThreshold = 0.05f;  // a sample brakes at or above this
 constexpr float kReleaseThreshold = 0.3f;   // the initial phase ends below this
-constexpr float kGravity = 9.81f;
+using telemetry::kGravity;
 constexpr std::size_t kMergeGap = 30;        // runs starting within last + 30 are merged
 constexpr std::size_t kMinZoneSamples = 12;  // shorter merged runs are discarded
 
-bool is_braking(const LapSample& s) {
+bool is_braking(const RecordValues& s) {
   return s.brake >= kBrakingThreshold;
 }
 
 /// Describes the zone of samples[first..last] (both inclusive, both braking).
-BrakingZone describe_zone(const LapSamples& samples, std::size_t first, std::size_t last,
-                          std::uint32_t number) {
+BrakingZone describe_zone(std::span<const RecordValues> samples, std::size_t first,
+                          std::size_t last, std::uint32_t number) {
   // Strict comparisons: on ties the earlier sample wins, and NaN never wins.
   float max_brake = 0.0f;
   std::size_t peak = first;
@@ -39,7 +41,7 @@ BrakingZone describe_zone(const LapSamples& samples, std::size_t first, std::siz
   std::int32_t prev_gear = samples[first].gear;
 
   for (std::size_t i = first; i <= last; ++i) {
-    const LapSample& s = samples[i];
+    const RecordValues& s = samples[i];
     if (s.brake > max_brake) {
       max_brake = s.brake;
       peak = i;
@@ -80,10 +82,10 @@ BrakingZone describe_zone(const LapSamples& samples, std::size_t first, std::siz
   const std::size_t initial_count = release - first + 1;
   const std::size_t trail_count = last - release;
 
-  const LapSample& f = samples[first];
-  const LapSample& l = samples[last];
-  const LapSample& r = samples[release];
-  const LapSample& m = samples[mrp];
+  const RecordValues& f = samples[first];
+  const RecordValues& l = samples[last];
+  const RecordValues& r = samples[release];
+  const RecordValues& m = samples[mrp];
   const float zone_count = static_cast<float>(last - first + 1);
 
   BrakingZone z;
@@ -121,7 +123,7 @@ BrakingZone describe_zone(const LapSamples& samples, std::size_t first, std::siz
 
 }  // namespace
 
-std::vector<BrakingZone> detect_braking_zones(const LapSamples& samples) {
+std::vector<BrakingZone> detect_braking_zones(std::span<const RecordValues> samples) {
   std::vector<BrakingZone> zones;
   const std::size_t n = samples.size();
   if (n == 0) return zones;

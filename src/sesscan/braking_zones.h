@@ -4,9 +4,10 @@
 // peak accelerations, the ABS/TC share and the gears.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
-#include "sesscan/lap_sample.h"
+#include "sesscan/sample_fields.h"
 #include "telemetry/json.h"
 
 namespace sesscan {
@@ -45,7 +46,7 @@ struct BrakingZone {
 };
 
 /// The zones of a lap in lap order (ascending zoneNumber). Any length of input, including 0.
-std::vector<BrakingZone> detect_braking_zones(const LapSamples& samples);
+std::vector<BrakingZone> detect_braking_zones(std::span<const RecordValues> samples);
 
 /// The `braking_zones` array: one object of 29 members per zone; "[]" when there is none.
 telemetry::JsonValue braking_zones_json(const std::vector<BrakingZone>& zones);

@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "telemetry/ibt_layout.h"
+
 namespace sesscan {
 
 namespace {
 
-constexpr float kGravity = 9.81f;
+using telemetry::kGravity;
 
 // A value replaces the running maximum only when strictly larger, so NaN never does.
 void keep_max(float& m, float x) {
@@ -15,14 +17,14 @@ void keep_max(float& m, float x) {
 
 }  // namespace
 
-LapSummary summarize_lap(const LapSamples& samples) {
+LapSummary summarize_lap(std::span<const RecordValues> samples) {
   LapSummary r;
   if (samples.empty()) return r;
 
   float sum = 0.0f;
   float max_lat = 0.0f;
   float max_long = 0.0f;
-  for (const LapSample& s : samples) {
+  for (const RecordValues& s : samples) {
     sum += s.speed;
     keep_max(r.maxSpeed, s.speed);
     keep_max(r.maxRpm, s.rpm);

@@ -3,8 +3,9 @@
 // accelerations, and the fuel used.
 
 #include <cstdint>
+#include <span>
 
-#include "sesscan/lap_sample.h"
+#include "sesscan/sample_fields.h"
 #include "telemetry/json.h"
 
 namespace sesscan {
@@ -24,7 +25,7 @@ struct LapSummary {
 };
 
 /// One pass in 32-bit arithmetic. An empty lap gives all zeros.
-LapSummary summarize_lap(const LapSamples& samples);
+LapSummary summarize_lap(std::span<const RecordValues> samples);
 
 /// The `summary` object of a lap: one member per field, non-finite values as null.
 telemetry::JsonValue summary_json(const LapSummary& summary);

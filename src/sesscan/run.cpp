@@ -1,22 +1,13 @@
 #include "sesscan/run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "sesscan/braking_zones.h"
-#include "sesscan/channels.h"
 #include "sesscan/lap_samples.h"
-#include "sesscan/lap_summary.h"
-#include "sesscan/sector_times.h"
 #include "sesscan/session_document.h"
+#include "sesscan/session_scan.h"
 #include "sesscan/track_outline.h"
 #include "telemetry/float_text.h"
 #include "telemetry/ibt_file.h"
 #include "telemetry/json_writer.h"
-#include "telemetry/lap_spans.h"
+#include "telemetry/output_file.h"
 #include "telemetry/session_info.h"
 
 namespace sesscan {
@@ -49,66 +40,61 @@ std::string usage_text(const std::string& program) {
          "  --quiet          Suppress progress messages\n";
 }
 
-/// Prints the record count and the session summary while the recording is opened.
-class OpenReport : public telemetry::OpenProgress {
- public:
-  OpenReport(const telemetry::Console& console, bool quiet) : console_(console), quiet_(quiet) {}
-
-  void after_disk_header(const telemetry::IbtFile& file) override {
-    say("Records: " + std::to_string(file.record_count) + "\n");
-  }
-
-  void after_session_text(const telemetry::IbtFile& file) override {
-    meta = telemetry::parse_session_meta(file.session_text);
-    say("Track: " + meta.track_name + " (" + meta.track_config + ")\n");
-    say("Car: " + meta.car_name + "\n");
-    if (!meta.sector_boundaries.empty()) {
-      std::string list;
-      for (float b : meta.sector_boundaries) {
-        if (!list.empty()) list += ", ";
-        list += telemetry::short_f32_text(b);
-      }
-      say("Sectors: " + std::to_string(meta.sector_boundaries.size()) + " boundaries at [" + list +
-          "]\n");
+/// The console lines of the session information.
+std::string session_lines(const telemetry::SessionMeta& meta) {
+  std::string text = "Track: " + meta.track_name + " (" + meta.track_config + ")\n";
+  text += "Car: " + meta.car_name + "\n";
+  if (!meta.sector_boundaries.empty()) {
+    std::string list;
+    for (float b : meta.sector_boundaries) {
+      if (!list.empty()) list += ", ";
+      list += telemetry::short_f32_text(b);
     }
+    text += "Sectors: " + std::to_string(meta.sector_boundaries.size()) + " boundaries at [" +
+            list + "]\n";
   }
+  return text;
+}
 
-  telemetry::SessionMeta meta;
+/// "  Lap {n}: {ms}ms ({samples} samples, {zones} braking zones[, {k} sectors])".
+std::string lap_line(const LapReport& lap) {
+  return "  Lap " + std::to_string(lap.lap_number) + ": " + std::to_string(lap.lap_time_ms) +
+         "ms (" + std::to_string(lap.sample_count) + " samples, " +
+         std::to_string(lap.braking_zone_count) + " braking zones" +
+         (lap.sector_count == 0 ? std::string()
+                                : ", " + std::to_string(lap.sector_count) + " sectors") +
+         ")\n";
+}
 
- private:
-  void say(const std::string& text) const {
-    if (!quiet_) console_.message(text);
-  }
-  const telemetry::Console& console_;
-  bool quiet_;
-};
-
-/// Refuses an output path that names the recording itself (compared by device and inode), which
-/// creating the output file would truncate.
+/// Refuses an output path that names the recording itself, which creating the output file
+/// would truncate.
 Result<void> check_output_is_not_input(const telemetry::IbtFile& file,
                                        const std::string& output_path) {
-  struct stat in_stat;
-  struct stat out_stat;
-  if (::fstat(file.reader.fd(), &in_stat) != 0) return {};
-  if (::stat(output_path.c_str(), &out_stat) != 0) return {};
-  if (in_stat.st_dev == out_stat.st_dev && in_stat.st_ino == out_stat.st_ino) {
-    return Failure(telemetry::custom_error("InvalidInput", "output file is the input recording"));
+  if (telemetry::names_input_file(file.reader.input(), output_path)) {
+    return Failure(telemetry::invalid_input("output file is the input recording"));
   }
   return {};
 }
 
 /// Streams the document into the output file through an 8192-byte buffer.
-Result<void> write_document_file(const telemetry::JsonValue& doc, const std::string& path) {
-  auto opened = telemetry::open_without_waiting(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (!opened) return Failure(std::move(opened).error());
-  const int fd = *opened;
-  telemetry::FdSink sink(fd);
-  telemetry::JsonWriter writer(sink, 2, 8192);
+Result<void> write_document_file(const telemetry::JsonValue& doc, const std::string& path,
+                                 const telemetry::OutputCreator& create_output) {
+  auto created = create_output(path);
+  if (!created) return Failure(std::move(created).error());
+  telemetry::OutputFile& file = **created;
+  telemetry::JsonWriter writer(file, 2, 8192);
   writer.value(doc);
+  // A write refused while the document was streaming takes the streamed form; the last write,
+  // made when the buffer is flushed at the end, reports the system's error as it stands.
+  const bool failed_while_streaming = writer.failed();
   auto written = writer.finish();
-  ::close(fd);
-  if (!written) return Failure(telemetry::streamed_write_error(written.error()));
-  return {};
+  // Closing can be where the file system reports that the data could not be kept.
+  auto closed = file.close();
+  if (!written) {
+    return Failure(failed_while_streaming ? telemetry::streamed_write_error(written.error())
+                                          : std::move(written).error());
+  }
+  return closed;
 }
 
 /// Streams the document to standard output, followed by one line feed.
@@ -119,76 +105,52 @@ Result<void> write_document_stdout(const telemetry::JsonValue& doc, telemetry::T
   return out.write("\n");
 }
 
-Result<void> run_session(const RunOptions& options, const telemetry::Console& console) {
+Result<void> run_session(const RunOptions& options, const telemetry::Console& console,
+                         const telemetry::FileAccess& files) {
   const auto say = [&](const std::string& text) {
     if (!options.quiet) console.message(text);
   };
   say("Parsing IBT file: " + options.path + "\n");
 
-  OpenReport report(console, options.quiet);
-  auto opened = telemetry::open_ibt_file(options.path, true, &report);
+  auto input = files.open_input(options.path);
+  if (!input) return Failure(std::move(input).error());
+  auto opened = telemetry::read_ibt_headers(telemetry::BufferedReader(std::move(*input)),
+                                            telemetry::RecordStart::DataOffsetOrAfterSessionText);
   if (!opened) return Failure(std::move(opened).error());
   telemetry::IbtFile& file = *opened;
-  const telemetry::SessionMeta& meta = report.meta;
+  say("Records: " + std::to_string(file.record_count) + "\n");
+  IBT_TRY(telemetry::read_session_text(file));
+  const telemetry::SessionMeta meta = telemetry::parse_session_meta(file.session_text);
+  say(session_lines(meta));
+  IBT_TRY(telemetry::read_channel_headers(file));
 
-  auto resolved = resolve_session_channels(file);
+  auto resolved = resolve_sample_channels(file);
   if (!resolved) return Failure(std::move(resolved).error());
-  const SessionChannels& channels = *resolved;
 
-  // Lap detection.
   say("Detecting laps...\n");
-  IBT_TRY(telemetry::seek_record(file, 0));
-  auto detected = telemetry::detect_lap_spans(
-      file,
-      telemetry::LapChannels{channels.session_time, channels.lap, channels.lap_dist_pct, false},
-      true);
-  if (!detected) return Failure(std::move(detected).error());
-  const std::vector<telemetry::LapSpan>& spans = *detected;
-  std::uint64_t valid = 0;
-  for (const auto& span : spans) valid += telemetry::span_is_valid(span) ? 1 : 0;
-  say("Found " + std::to_string(spans.size()) + " laps (" + std::to_string(valid) + " valid)\n");
+  auto scanned = scan_session(file, *resolved, meta.sector_boundaries);
+  if (!scanned) return Failure(std::move(scanned).error());
+  SessionScan& scan = *scanned;
+  say("Found " + std::to_string(scan.lap_count) + " laps (" + std::to_string(scan.valid_count) +
+      " valid)\n");
   say("Extracting telemetry samples...\n");
-
-  // Every valid lap, in file order.
-  telemetry::JsonValue laps = telemetry::JsonValue::array();
-  laps.reserve(static_cast<std::size_t>(valid));
-  for (const telemetry::LapSpan& span : spans) {
-    if (!telemetry::span_is_valid(span)) continue;
-    auto records = read_lap_records(file, channels, span);
-    if (!records) return Failure(std::move(records).error());
-    const std::vector<BrakingZone> zones = detect_braking_zones(records->samples);
-    const LapSummary summary = summarize_lap(records->samples);
-    const std::vector<std::uint32_t> sectors =
-        compute_sector_times(records->samples, meta.sector_boundaries);
-    const std::size_t sample_count = records->samples.size();
-    records->samples = {};
-    laps.push_back(lap_object(span, std::move(records->rows), zones, summary, sectors));
-    say("  Lap " + std::to_string(span.lap_number) + ": " +
-        std::to_string(telemetry::span_lap_time_ms(span)) + "ms (" + std::to_string(sample_count) +
-        " samples, " + std::to_string(zones.size()) + " braking zones" +
-        (sectors.empty() ? std::string() : ", " + std::to_string(sectors.size()) + " sectors") +
-        ")\n");
-  }
+  for (const LapReport& lap : scan.reports) say(lap_line(lap));
 
   // Track outline from the fastest lap.
-  const BestLap best = find_best_lap(spans);
   std::optional<TrackOutline> outline;
-  if (best.span != nullptr) {
-    auto inputs = read_outline_inputs(file, channels, *best.span);
-    if (!inputs) return Failure(std::move(inputs).error());
-    outline = build_track_outline(*inputs, meta.track_id, meta.track_config);
+  if (scan.best_lap_time_ms) {
+    outline = build_track_outline(scan.best_lap_outline, meta.track_id, meta.track_config);
     if (outline)
       say("Track outline generated: " + std::to_string(outline->points.size()) + " points\n");
   }
+  scan.best_lap_outline = {};
 
   const telemetry::JsonValue doc = build_session_document(
-      meta, std::move(laps), valid,
-      best.span != nullptr ? std::optional<std::uint32_t>(best.lap_time_ms) : std::nullopt,
-      outline);
+      meta, std::move(scan.laps), scan.valid_count, scan.best_lap_time_ms, outline);
 
   if (options.output_path) {
     IBT_TRY(check_output_is_not_input(file, *options.output_path));
-    IBT_TRY(write_document_file(doc, *options.output_path));
+    IBT_TRY(write_document_file(doc, *options.output_path, files.create_output));
     say("Output written to: " + *options.output_path + "\n");
   } else {
     IBT_TRY(write_document_stdout(doc, console.out));
@@ -200,12 +162,17 @@ Result<void> run_session(const RunOptions& options, const telemetry::Console& co
 }  // namespace
 
 int run(std::span<const std::string> args, const telemetry::Console& console) {
+  return run_with(args, console, telemetry::FileAccess{});
+}
+
+int run_with(std::span<const std::string> args, const telemetry::Console& console,
+             const telemetry::FileAccess& files) {
   const std::optional<RunOptions> options = parse_command_line(args);
   if (!options) {
     console.message(usage_text(args.empty() ? std::string() : args[0]));
     return 1;
   }
-  auto result = run_session(*options, console);
+  auto result = run_session(*options, console, files);
   if (!result) {
     console.message("Error: " + result.error().describe() + "\n");
     return 1;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "telemetry/output_file.h"
 #include "telemetry/text_sink.h"
 
 namespace sesscan {
@@ -22,5 +23,10 @@ std::optional<RunOptions> parse_command_line(std::span<const std::string> args);
 /// Runs sesscan and returns the exit status: 0 after the document was written, 1 after the
 /// usage text or an error line.
 int run(std::span<const std::string> args, const telemetry::Console& console);
+
+/// The same, with the files reached through `files` (tests and fuzz targets supply a recording
+/// in memory, or an output file of their own).
+int run_with(std::span<const std::string> args, const telemetry::Console& console,
+             const telemetry::FileAccess& files);
 
 }  // namespace sesscan

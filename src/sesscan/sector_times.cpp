@@ -4,7 +4,7 @@
 
 namespace sesscan {
 
-std::vector<std::uint32_t> compute_sector_times(const LapSamples& samples,
+std::vector<std::uint32_t> compute_sector_times(std::span<const RecordValues> samples,
                                                 std::span<const float> boundaries) {
   std::vector<std::uint32_t> times;
   const std::size_t m = boundaries.size();
@@ -14,7 +14,7 @@ std::vector<std::uint32_t> compute_sector_times(const LapSamples& samples,
   std::uint32_t mark = samples.front().time_ms;
   std::size_t k = 0;  // the last boundary passed
   float prev = samples.front().lap_dist_pct;
-  for (const LapSample& s : samples) {
+  for (const RecordValues& s : samples) {
     const float cur = s.lap_dist_pct;
     if (k + 1 < m) {
       const float b = boundaries[k + 1];

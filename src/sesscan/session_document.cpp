@@ -26,19 +26,6 @@ JsonValue lap_object(const telemetry::LapSpan& span, std::vector<SampleRow> rows
   return lap;
 }
 
-BestLap find_best_lap(std::span<const telemetry::LapSpan> spans) {
-  BestLap best;
-  for (const telemetry::LapSpan& span : spans) {
-    if (!telemetry::span_is_valid(span)) continue;
-    const std::uint32_t ms = telemetry::span_lap_time_ms(span);
-    if (best.span == nullptr || ms < best.lap_time_ms) {
-      best.lap_time_ms = ms;
-      best.span = &span;
-    }
-  }
-  return best;
-}
-
 namespace {
 
 JsonValue optional_text(const std::string& text) {

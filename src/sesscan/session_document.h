@@ -22,13 +22,6 @@ telemetry::JsonValue lap_object(const telemetry::LapSpan& span, std::vector<Samp
                                 const std::vector<BrakingZone>& zones, const LapSummary& summary,
                                 std::span<const std::uint32_t> sector_times);
 
-/// The smallest lap time of the valid spans and the first span that reached it.
-struct BestLap {
-  std::uint32_t lap_time_ms = 0;
-  const telemetry::LapSpan* span = nullptr;
-};
-BestLap find_best_lap(std::span<const telemetry::LapSpan> spans);
-
 /// The top-level object: laps (moved in), session, and track_outline when there is one.
 telemetry::JsonValue build_session_document(const telemetry::SessionMeta& meta,
                                             telemetry::JsonValue laps, std::uint64_t total_laps,

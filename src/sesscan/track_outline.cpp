@@ -5,11 +5,13 @@
 #include <limits>
 #include <utility>
 
+#include "telemetry/ibt_layout.h"
+
 namespace sesscan {
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;  // seconds per record, whatever the recording's rate
+constexpr double kDt = telemetry::kRecordInterval;
 constexpr std::size_t kMinRecords = 100;
 constexpr std::size_t kTargetPoints = 800;
 constexpr double kMinExtent = 1.0;

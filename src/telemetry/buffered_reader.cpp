@@ -10,46 +10,80 @@
 #include "telemetry/text_sink.h"
 
 namespace telemetry {
+namespace {
 
-Result<BufferedReader> BufferedReader::open(const std::string& path) {
+class FileInput final : public ByteInput {
+ public:
+  explicit FileInput(int fd) : fd_(fd) {}
+  FileInput(const FileInput&) = delete;
+  FileInput& operator=(const FileInput&) = delete;
+  ~FileInput() override { ::close(fd_); }
+
+  Result<std::size_t> read_some(unsigned char* dst, std::size_t n) override {
+    for (;;) {
+      const ssize_t got = ::read(fd_, dst, n);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) return Failure(os_error(errno));
+    }
+  }
+
+  Result<void> seek(std::int64_t position) override {
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return Failure(os_error(errno));
+    return {};
+  }
+
+  int fd() const override { return fd_; }
+
+ private:
+  int fd_;
+};
+
+class MemoryInput final : public ByteInput {
+ public:
+  explicit MemoryInput(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+
+  Result<std::size_t> read_some(unsigned char* dst, std::size_t n) override {
+    if (position_ >= bytes_.size()) return std::size_t{0};
+    const std::size_t count = std::min<std::uint64_t>(n, bytes_.size() - position_);
+    std::memcpy(dst, bytes_.data() + position_, count);
+    position_ += count;
+    return count;
+  }
+
+  Result<void> seek(std::int64_t position) override {
+    if (position < 0) return Failure(os_error(EINVAL));
+    position_ = static_cast<std::uint64_t>(position);
+    return {};
+  }
+
+ private:
+  std::span<const unsigned char> bytes_;
+  std::uint64_t position_ = 0;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<ByteInput>> open_file_input(const std::string& path) {
   auto fd = open_without_waiting(path, O_RDONLY);
   if (!fd) return Failure(std::move(fd).error());
-  return BufferedReader(*fd);
+  return std::unique_ptr<ByteInput>(std::make_unique<FileInput>(*fd));
 }
 
-BufferedReader::BufferedReader(BufferedReader&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      buffer_(std::move(other.buffer_)),
-      begin_(other.begin_),
-      end_(other.end_) {}
-
-BufferedReader& BufferedReader::operator=(BufferedReader&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    buffer_ = std::move(other.buffer_);
-    begin_ = other.begin_;
-    end_ = other.end_;
-  }
-  return *this;
+std::unique_ptr<ByteInput> memory_input(std::span<const unsigned char> bytes) {
+  return std::make_unique<MemoryInput>(bytes);
 }
 
-BufferedReader::~BufferedReader() {
-  if (fd_ >= 0) ::close(fd_);
+BufferedReader::BufferedReader(std::unique_ptr<ByteInput> input) : input_(std::move(input)) {}
+
+Result<BufferedReader> BufferedReader::open(const std::string& path) {
+  auto input = open_file_input(path);
+  if (!input) return Failure(std::move(input).error());
+  return BufferedReader(std::move(*input));
 }
 
 Result<void> BufferedReader::seek(std::int64_t position) {
   begin_ = end_ = 0;
-  if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return Failure(os_error(errno));
-  return {};
-}
-
-Result<std::size_t> BufferedReader::read_some(unsigned char* dst, std::size_t n) {
-  for (;;) {
-    const ssize_t got = ::read(fd_, dst, n);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) return Failure(os_error(errno));
-  }
+  return input_->seek(position);
 }
 
 Result<void> BufferedReader::read_exact(std::span<unsigned char> out) {
@@ -65,16 +99,15 @@ Result<void> BufferedReader::read_exact(std::span<unsigned char> out) {
       continue;
     }
     // Large reads bypass the buffer; small ones refill it.
-    if (left >= kBufferSize) {
-      auto got = read_some(dst, left);
-      if (!got) return Failure(std::move(got).error());
-      if (*got == 0) return Failure(unexpected_eof());
+    const bool direct = left >= kBufferSize;
+    auto got =
+        direct ? input_->read_some(dst, left) : input_->read_some(buffer_->data(), kBufferSize);
+    if (!got) return Failure(std::move(got).error());
+    if (*got == 0) return Failure(unexpected_eof());
+    if (direct) {
       dst += *got;
       left -= *got;
     } else {
-      auto got = read_some(buffer_->data(), kBufferSize);
-      if (!got) return Failure(std::move(got).error());
-      if (*got == 0) return Failure(unexpected_eof());
       begin_ = 0;
       end_ = *got;
     }

@@ -19,24 +19,23 @@ Error negative_record_length() {
 
 }  // namespace
 
-Result<IbtFile> open_ibt_header(const std::string& path, RecordStart record_start) {
-  auto reader = BufferedReader::open(path);
-  if (!reader) return Failure(std::move(reader).error());
-  IbtFile file(std::move(*reader));
+Result<IbtFile> read_ibt_headers(BufferedReader reader, RecordStart record_start) {
+  IbtFile file(std::move(reader));
   file.record_start = record_start;
 
-  std::array<unsigned char, kIbtHeaderSize> header{};
+  std::array<unsigned char, ibt_header::kSize> header{};
   IBT_TRY(file.reader.read_exact(header));
-  file.session_info_length = field_i32(header, 16);
-  file.session_info_offset = field_i32(header, 20);
-  file.channel_count = field_i32(header, 24);
-  file.channel_header_offset = field_i32(header, 28);
-  file.record_length = field_i32(header, 36);
-  file.data_offset = field_i32(header, 52);
+  file.session_info_length = field_i32(header, ibt_header::kSessionInfoLength);
+  file.session_info_offset = field_i32(header, ibt_header::kSessionInfoOffset);
+  file.channel_count = field_i32(header, ibt_header::kChannelCount);
+  file.channel_header_offset = field_i32(header, ibt_header::kChannelHeaderOffset);
+  file.record_length = field_i32(header, ibt_header::kRecordLength);
+  file.data_offset = field_i32(header, ibt_header::kDataOffset);
 
-  std::array<unsigned char, kIbtDiskHeaderSize> disk{};
+  std::array<unsigned char, ibt_disk_header::kSize> disk{};
   IBT_TRY(file.reader.read_exact(disk));
-  file.record_count = static_cast<std::int32_t>(field_i32(disk, 28));
+  file.record_count =
+      static_cast<std::int32_t>(field_i32(disk, ibt_disk_header::kRecordCount - ibt_header::kSize));
   return file;
 }
 
@@ -64,18 +63,18 @@ Result<void> read_channel_headers(IbtFile& file) {
   return {};
 }
 
-Result<IbtFile> open_ibt_file(const std::string& path, bool wants_session_text,
-                              OpenProgress* progress) {
-  auto file = open_ibt_header(path, wants_session_text ? RecordStart::DataOffsetOrAfterSessionText
-                                                       : RecordStart::DataOffset);
+Result<IbtFile> open_ibt_file(BufferedReader reader, const OpenOptions& options) {
+  auto file = read_ibt_headers(std::move(reader), options.record_start);
   if (!file) return file;
-  if (progress != nullptr) progress->after_disk_header(*file);
-  if (wants_session_text) {
-    IBT_TRY(read_session_text(*file));
-    if (progress != nullptr) progress->after_session_text(*file);
-  }
+  if (options.read_session_text) IBT_TRY(read_session_text(*file));
   IBT_TRY(read_channel_headers(*file));
   return file;
+}
+
+Result<IbtFile> open_ibt_file(const std::string& path, const OpenOptions& options) {
+  auto reader = BufferedReader::open(path);
+  if (!reader) return Failure(std::move(reader).error());
+  return open_ibt_file(std::move(*reader), options);
 }
 
 const VarHeader* find_channel(std::span<const VarHeader> channels, std::string_view name) {

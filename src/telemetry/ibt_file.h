@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "telemetry/buffered_reader.h"
+#include "telemetry/ibt_layout.h"
 #include "telemetry/result.h"
 
 namespace telemetry {
@@ -25,17 +26,14 @@ enum class VarType : std::int32_t {
   Double = 5
 };
 
-inline constexpr std::size_t kIbtHeaderSize = 112;
-inline constexpr std::size_t kIbtDiskHeaderSize = 32;
-inline constexpr std::size_t kVarHeaderSize = 144;
-
 /// One channel header as stored (144 bytes).
 struct VarHeader {
-  std::array<unsigned char, kVarHeaderSize> raw{};
-  std::int32_t type_code() const { return field(0); }
-  std::int32_t value_offset() const { return field(4); }
-  std::span<const unsigned char, 32> name_bytes() const {
-    return std::span<const unsigned char, 32>(raw.data() + 16, 32);
+  std::array<unsigned char, ibt_channel_header::kSize> raw{};
+  std::int32_t type_code() const { return field(ibt_channel_header::kType); }
+  std::int32_t value_offset() const { return field(ibt_channel_header::kValueOffset); }
+  std::span<const unsigned char, ibt_channel_header::kNameSize> name_bytes() const {
+    return std::span<const unsigned char, ibt_channel_header::kNameSize>(
+        raw.data() + ibt_channel_header::kName, ibt_channel_header::kNameSize);
   }
 
  private:
@@ -46,9 +44,16 @@ struct VarHeader {
   }
 };
 
-/// Where record 0 lies: sesscan falls back to the end of the session text when data_offset is not
-/// positive; runpick takes data_offset as it stands.
-enum class RecordStart { DataOffsetOrAfterSessionText, DataOffset };
+/// Where record 0 lies: at data_offset as it stands, or, when data_offset is not positive, at
+/// the end of the session text.
+enum class RecordStart { DataOffset, DataOffsetOrAfterSessionText };
+
+/// What opening a recording reads, and how its records are found.
+struct OpenOptions {
+  RecordStart record_start = RecordStart::DataOffset;
+  /// Read and decode the session-information text (between the headers and the channel table).
+  bool read_session_text = false;
+};
 
 struct IbtFile {
   explicit IbtFile(BufferedReader r) : reader(std::move(r)) {}
@@ -67,23 +72,17 @@ struct IbtFile {
   std::vector<unsigned char> record;
 };
 
-/// Opens the file and reads the header and the disk header.
-Result<IbtFile> open_ibt_header(const std::string& path, RecordStart record_start);
+/// Reads the header and the disk header from the reader's position (the start of the input).
+Result<IbtFile> read_ibt_headers(BufferedReader reader, RecordStart record_start);
 /// Seeks to the session-information text, reads and decodes it into file.session_text.
 Result<void> read_session_text(IbtFile& file);
 /// Seeks to the channel table and reads channel_count headers (none when it is not positive).
 Result<void> read_channel_headers(IbtFile& file);
 
-/// Calls back between the steps of opening, so that a tool can report as it goes.
-struct OpenProgress {
-  virtual ~OpenProgress() = default;
-  virtual void after_disk_header(const IbtFile&) {}
-  virtual void after_session_text(const IbtFile&) {}
-};
-
-/// Header, disk header, the session text when wanted, and the channel headers, in this order.
-Result<IbtFile> open_ibt_file(const std::string& path, bool wants_session_text,
-                              OpenProgress* progress = nullptr);
+/// The headers, the session text when wanted, and the channel headers, in this order. A caller
+/// that reports between the steps calls the three functions above itself.
+Result<IbtFile> open_ibt_file(BufferedReader reader, const OpenOptions& options);
+Result<IbtFile> open_ibt_file(const std::string& path, const OpenOptions& options);
 
 /// The first channel header whose decoded name equals name exactly, or nothing.
 const VarHeader* find_channel(std::span<const VarHeader> channels, std::string_view name);

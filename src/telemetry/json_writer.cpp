@@ -6,49 +6,13 @@
 #include <cstring>
 
 #include "telemetry/float_text.h"
+#include "telemetry/int_text.h"
 
 namespace telemetry {
 namespace {
 
 bool needs_escape(unsigned char c) {
   return c < 0x20 || c == '"' || c == '\\';
-}
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-std::size_t decimal_length(std::uint64_t v) {
-  std::size_t n = 1;
-  while (v >= 10000) {
-    v /= 10000;
-    n += 4;
-  }
-  if (v >= 1000) return n + 3;
-  if (v >= 100) return n + 2;
-  if (v >= 10) return n + 1;
-  return n;
-}
-
-/// Writes v in decimal at out (room for 20 characters) and returns the end.
-char* write_decimal(char* out, std::uint64_t v) {
-  char* const end = out + decimal_length(v);
-  char* p = end;
-  while (v >= 100) {
-    const auto pair = static_cast<std::size_t>(v % 100) * 2;
-    v /= 100;
-    *--p = kDigitPairs[pair + 1];
-    *--p = kDigitPairs[pair];
-  }
-  if (v >= 10) {
-    const auto pair = static_cast<std::size_t>(v) * 2;
-    *--p = kDigitPairs[pair + 1];
-    *--p = kDigitPairs[pair];
-  } else {
-    *--p = static_cast<char>('0' + v);
-  }
-  return end;
 }
 
 // Spaces copied in one fixed-size block; the buffer has room behind its capacity for the part
@@ -218,14 +182,8 @@ void JsonWriter::uint(std::uint64_t v) {
 
 void JsonWriter::sint(std::int64_t v) {
   before_value();
-  reserve(21);
-  char* p = buffer_.get() + size_;
-  std::uint64_t magnitude = static_cast<std::uint64_t>(v);
-  if (v < 0) {
-    *p++ = '-';
-    magnitude = ~magnitude + 1;  // also right for the most negative value
-  }
-  size_ = static_cast<std::size_t>(write_decimal(p, magnitude) - buffer_.get());
+  reserve(kIntTextMax + 1);
+  size_ = static_cast<std::size_t>(write_signed_decimal(buffer_.get() + size_, v) - buffer_.get());
 }
 
 void JsonWriter::f64(double v) {

@@ -41,11 +41,16 @@ class JsonWriter {
   /// A whole tree.
   void value(const JsonValue& v);
 
+  /// Whether the sink has refused a write so far (before finish, a write made while streaming).
+  bool failed() const { return error_.has_value(); }
+
   /// Hands the buffered text to the sink and returns the first error the sink reported; after an
   /// error the rest of the text is dropped.
   Result<void> finish();
 
  private:
+  friend class SampleTableWriter;
+
   void before_value();
   void newline_indent(std::size_t depth);
   void flush();

@@ -23,7 +23,37 @@ std::uint64_t span_record_count(const LapSpan& span) {
   return span.end_record - span.start_record;
 }
 
-Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapChannels& channels,
+std::optional<LapSpan> LapBoundaryDetector::feed(std::uint64_t index, double session_time,
+                                                 std::int32_t lap, float lap_dist_pct) {
+  std::optional<LapSpan> closed;
+  const bool boundary =
+      (prev_lap_ >= 0 && lap != prev_lap_) || (lap_dist_pct < 0.1f && prev_pct_ > 0.9f);
+  if (boundary) {
+    if (prev_lap_ >= 0) {
+      closed = LapSpan{start_time_, session_time, start_record_, index, prev_lap_};
+      closed_lap_ = prev_lap_;
+    }
+    start_time_ = session_time;
+    start_record_ = index;
+  }
+  prev_lap_ = lap;
+  prev_pct_ = lap_dist_pct;
+  last_time_ = session_time;
+  last_lap_ = lap;
+  fed_ = true;
+  return closed;
+}
+
+std::optional<LapSpan> LapBoundaryDetector::running_lap(std::uint64_t end_record) const {
+  if (!fed_ || last_lap_ < 0 || closed_lap_ == last_lap_) return std::nullopt;
+  return LapSpan{start_time_, last_time_, start_record_, end_record, last_lap_};
+}
+
+std::uint64_t record_limit(const IbtFile& file) {
+  return file.record_count < 0 ? UINT64_MAX : static_cast<std::uint64_t>(file.record_count);
+}
+
+Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapBoundaryChannels& channels,
                                               bool close_running_lap) {
   std::vector<LapSpan> spans;
   if (file.record_count == 0) return spans;
@@ -31,15 +61,8 @@ Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapChannels& 
   // never happen, so such a recording ends as a file that is too short.
   if (file.record_count < 0 && file.record_length == 0) return Failure(unexpected_eof());
 
-  std::int32_t prev_lap = -1;
-  float prev_pct = 0.0f;
-  double cur_start_time = 0.0;
-  std::uint64_t cur_start_record = 0;
-  double last_time = 0.0;
-  std::int32_t last_lap = 0;
-
-  const std::uint64_t limit =
-      file.record_count < 0 ? UINT64_MAX : static_cast<std::uint64_t>(file.record_count);
+  LapBoundaryDetector detector;
+  const std::uint64_t limit = record_limit(file);
   // Records of zero bytes are all alike, so after the first one the pass could only count: it
   // stops there (the spans are the same) instead of running through 2^31 empty records.
   const std::uint64_t reads = file.record_length == 0 ? 1 : limit;
@@ -48,24 +71,13 @@ Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapChannels& 
     const RecordBytes record(file.record);
     const double t = channels.session_time_raw ? read_f64_raw(record, channels.session_time)
                                                : read_f64(record, channels.session_time);
-    const std::int32_t lap = read_i32(record, channels.lap);
-    const float pct = read_f32(record, channels.lap_dist_pct);
-
-    const bool boundary = (prev_lap >= 0 && lap != prev_lap) || (pct < 0.1f && prev_pct > 0.9f);
-    if (boundary) {
-      if (prev_lap >= 0) spans.push_back(LapSpan{cur_start_time, t, cur_start_record, i, prev_lap});
-      cur_start_time = t;
-      cur_start_record = i;
+    if (auto span = detector.feed(i, t, read_i32(record, channels.lap),
+                                  read_f32(record, channels.lap_dist_pct))) {
+      spans.push_back(*span);
     }
-    prev_lap = lap;
-    prev_pct = pct;
-    last_time = t;
-    last_lap = lap;
   }
-
-  if (close_running_lap && last_lap >= 0 &&
-      (spans.empty() || spans.back().lap_number != last_lap)) {
-    spans.push_back(LapSpan{cur_start_time, last_time, cur_start_record, limit, last_lap});
+  if (close_running_lap) {
+    if (auto span = detector.running_lap(limit)) spans.push_back(*span);
   }
   return spans;
 }

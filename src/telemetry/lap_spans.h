@@ -1,8 +1,9 @@
 #pragma once
-// Cuts a recording into laps: one pass over the records that closes a span wherever the lap
-// counter changes or the lap distance wraps past the line.
+// Cuts a recording into laps: a span closes wherever the lap counter changes or the lap
+// distance wraps past the line.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "telemetry/ibt_file.h"
@@ -26,18 +27,47 @@ bool span_is_valid(const LapSpan& span);
 std::uint32_t span_lap_time_ms(const LapSpan& span);
 std::uint64_t span_record_count(const LapSpan& span);
 
-/// The three channels the pass reads and how SessionTime is read (sesscan requires a declared
-/// double; runpick takes the eight bytes as they are).
-struct LapChannels {
+/// Finds lap boundaries in records fed one at a time, in file order; knows nothing of files.
+class LapBoundaryDetector {
+ public:
+  /// Takes the values of record `index` (0, 1, 2, ...) and returns the span it closes, if any:
+  /// the record then begins the next span.
+  std::optional<LapSpan> feed(std::uint64_t index, double session_time, std::int32_t lap,
+                              float lap_dist_pct);
+  /// The lap still running after the last record fed, ending at end_record, unless it is the
+  /// lap of the span closed last (or nothing was fed).
+  std::optional<LapSpan> running_lap(std::uint64_t end_record) const;
+  /// Where the span that the last record fed belongs to started.
+  double current_start_time() const { return start_time_; }
+  std::uint64_t current_start_record() const { return start_record_; }
+
+ private:
+  std::int32_t prev_lap_ = -1;
+  float prev_pct_ = 0.0f;
+  double start_time_ = 0.0;
+  std::uint64_t start_record_ = 0;
+  double last_time_ = 0.0;
+  std::int32_t last_lap_ = 0;
+  bool fed_ = false;
+  std::optional<std::int32_t> closed_lap_;  // lap number of the span closed last
+};
+
+/// The three channels that decide lap boundaries, and whether SessionTime is read as the eight
+/// bytes as they are or only from a channel declared double.
+struct LapBoundaryChannels {
   ChannelHandle session_time;
   ChannelHandle lap;
   ChannelHandle lap_dist_pct;
   bool session_time_raw = false;
 };
 
-/// Reads record_count records from the reader's position (record 0) and returns the spans in
-/// file order. With close_running_lap, the lap still running at the end becomes a span as well.
-Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapChannels& channels,
+/// The record count a pass over the records reads: record_count, or without limit when it is
+/// negative (the pass then ends at the end of the file).
+std::uint64_t record_limit(const IbtFile& file);
+
+/// Reads the records from the reader's position (record 0) and returns the spans in file order.
+/// With close_running_lap, the lap still running at the end becomes a span as well.
+Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapBoundaryChannels& channels,
                                               bool close_running_lap);
 
 }  // namespace telemetry

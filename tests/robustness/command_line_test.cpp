@@ -29,7 +29,8 @@ using testing_support::VarType;
 
 constexpr uid_t kNobody = 65534;
 
-const std::string kEof = "Error: Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }";
+const std::string kEof =
+    "Error: Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }";
 
 /// A recording with `records` records of one lap each 11 s long, and the lap after it.
 std::string recording(int laps, int records_per_lap) {
@@ -43,8 +44,10 @@ std::string recording(int laps, int records_per_lap) {
   for (int lap = 1; lap <= laps + 1; ++lap) {
     const int count = lap <= laps ? records_per_lap : 1;
     for (int i = 0; i < count; ++i) {
-      fx.add_record({{"SessionTime", 11.0 * (lap - 1) + 11.0 * i / records_per_lap}, {"Lap", lap},
-                     {"LapDistPct", static_cast<double>(i) / records_per_lap}, {"Speed", 40.0},
+      fx.add_record({{"SessionTime", 11.0 * (lap - 1) + 11.0 * i / records_per_lap},
+                     {"Lap", lap},
+                     {"LapDistPct", static_cast<double>(i) / records_per_lap},
+                     {"Speed", 40.0},
                      {"YawRate", 0.5}});
     }
   }
@@ -97,12 +100,15 @@ TEST_F(CommandLine, RecordingPathsThatAreNotRecordings) {
     std::string last_line;
   };
   const Case cases[] = {
-      {"a folder", dir_.file("folder.ibt"), "Error: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }"},
+      {"a folder", dir_.file("folder.ibt"),
+       "Error: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }"},
       // Nobody writes into the FIFO: the open does not wait for a writer, the read meets the end.
       {"a FIFO without a writer", dir_.file("fifo.ibt"), kEof},
       {"/dev/null", "/dev/null", kEof},
-      {"a missing file", dir_.file("missing.ibt"), "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
-      {"an empty path", "", "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
+      {"a missing file", dir_.file("missing.ibt"),
+       "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
+      {"an empty path", "",
+       "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
   };
   for (const Case& c : cases) {
     expect_failure(sesscan({c.path}), c.last_line, std::string("sesscan: ") + c.what);
@@ -119,11 +125,13 @@ bool can_drop_privileges() {
 TEST_F(CommandLine, RecordingWithoutReadPermission) {
   ChildOptions options;
   if (::geteuid() == 0) {
-    if (!can_drop_privileges()) GTEST_SKIP() << "running as root, and user " << kNobody << " cannot run the build";
+    if (!can_drop_privileges())
+      GTEST_SKIP() << "running as root, and user " << kNobody << " cannot run the build";
     options.user = kNobody;
   }
   ::chmod(rec_.c_str(), 0);
-  const std::string denied = "Error: Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }";
+  const std::string denied =
+      "Error: Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }";
   expect_failure(sesscan({rec_}, options), denied, "sesscan");
   expect_failure(runpick({rec_, "1"}, options), denied, "runpick");
   ::chmod(rec_.c_str(), 0644);
@@ -134,7 +142,8 @@ TEST_F(CommandLine, OutputFilesThatCannotBeWritten) {
   ::mkdir(dir_.file("folder.json").c_str(), 0755);
   ::symlink(rec_.c_str(), dir_.file("link.json").c_str());
   ::link(rec_.c_str(), dir_.file("hard-link.json").c_str());
-  const std::string same = "Error: Error { kind: InvalidInput, message: \"output file is the input recording\" }";
+  const std::string same =
+      "Error: Error { kind: InvalidInput, message: \"output file is the input recording\" }";
   struct Case {
     const char* what;
     std::string output;
@@ -146,8 +155,10 @@ TEST_F(CommandLine, OutputFilesThatCannotBeWritten) {
        "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }"},
       {"a read-only folder", dir_.file("read-only/out.json"),
        "Error: Os { code: 13, kind: PermissionDenied, message: \"Permission denied\" }", true},
-      {"a folder", dir_.file("folder.json"), "Error: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }"},
-      {"a full device", "/dev/full", "Error: Error(\"No space left on device (os error 28)\", line: 0, column: 0)"},
+      {"a folder", dir_.file("folder.json"),
+       "Error: Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }"},
+      {"a full device", "/dev/full",
+       "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }"},
       {"the recording", rec_, same},
       {"the recording through a symbolic link", dir_.file("link.json"), same},
       {"the recording through a hard link", dir_.file("hard-link.json"), same},
@@ -170,7 +181,8 @@ TEST_F(CommandLine, OutputFilesThatCannotBeWritten) {
 TEST_F(CommandLine, ClosedStandardOutput) {
   ChildOptions closed;
   closed.close_stdout = true;
-  const std::string bad_fd = "Error: Os { code: 9, kind: Uncategorized, message: \"Bad file descriptor\" }";
+  const std::string bad_fd =
+      "Error: Os { code: 9, kind: Uncategorized, message: \"Bad file descriptor\" }";
   expect_failure(sesscan({rec_}, closed), bad_fd, "sesscan >&-");
   expect_failure(runpick({rec_, "1"}, closed), bad_fd, "runpick >&-");
   // With --output, sesscan never touches standard output.
@@ -182,7 +194,8 @@ TEST_F(CommandLine, ClosedStandardOutput) {
 
 /// The tool's standard output is a pipe whose reader takes the first 10 bytes and closes it, as
 /// `| head -c 10` does; the document is far larger than the pipe holds.
-ChildResult run_into_head(const std::string& program, const std::vector<std::string>& args, std::string& head) {
+ChildResult run_into_head(const std::string& program, const std::vector<std::string>& args,
+                          std::string& head) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return {};
   std::thread reader([&head, fd = fds[0]] {
@@ -207,11 +220,13 @@ ChildResult run_into_head(const std::string& program, const std::vector<std::str
 TEST_F(CommandLine, StandardOutputClosedByItsReader) {
   bytes_ = recording(1, 6000);
   write(rec_, bytes_);
-  const std::string broken = "Error: Os { code: 32, kind: Uncategorized, message: \"Broken pipe\" }";
+  const std::string broken =
+      "Error: Os { code: 32, kind: Uncategorized, message: \"Broken pipe\" }";
   std::string head;
   expect_failure(run_into_head(tool_path("sesscan"), {rec_}, head), broken, "sesscan | head -c 10");
   EXPECT_EQ(head, "{\n  \"laps\"");
-  expect_failure(run_into_head(tool_path("runpick"), {rec_, "1"}, head), broken, "runpick | head -c 10");
+  expect_failure(run_into_head(tool_path("runpick"), {rec_, "1"}, head), broken,
+                 "runpick | head -c 10");
   EXPECT_EQ(head.size(), 10u);
 }
 
@@ -223,7 +238,8 @@ TEST_F(CommandLine, UsageAndBadLapNumbers) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("Usage: ")) << r.err;
   expect_failure(runpick({rec_, "1x"}), "Error: ParseIntError { kind: InvalidDigit }", "lap 1x");
-  expect_failure(runpick({rec_, "99999999999"}), "Error: ParseIntError { kind: PosOverflow }", "lap 99999999999");
+  expect_failure(runpick({rec_, "99999999999"}), "Error: ParseIntError { kind: PosOverflow }",
+                 "lap 99999999999");
 }
 
 }  // namespace

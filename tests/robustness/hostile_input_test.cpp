@@ -17,14 +17,15 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../../fuzz/harness.h"
 #include "child_process.h"
 #include "support/test_support.h"
+#include "telemetry/ibt_layout.h"
 
 namespace {
 
@@ -44,13 +45,13 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 // Header field positions.
-constexpr std::size_t kSessionInfoLength = 16;
-constexpr std::size_t kSessionInfoOffset = 20;
-constexpr std::size_t kChannelCount = 24;
-constexpr std::size_t kChannelHeaderOffset = 28;
-constexpr std::size_t kRecordLength = 36;
-constexpr std::size_t kDataOffset = 52;
-constexpr std::size_t kRecordCount = 112 + 28;
+using telemetry::ibt_header::kChannelCount;
+using telemetry::ibt_header::kChannelHeaderOffset;
+using telemetry::ibt_header::kDataOffset;
+using telemetry::ibt_header::kRecordLength;
+using telemetry::ibt_header::kSessionInfoLength;
+using telemetry::ibt_header::kSessionInfoOffset;
+constexpr std::size_t kRecordCount = telemetry::ibt_disk_header::kRecordCount;
 
 const char* const kSessionText =
     "WeekendInfo:\n"
@@ -85,8 +86,13 @@ IbtFixture three_laps() {
   fx.layout().session_text = kSessionText;
   add_lap_channels(fx);
   for (int i = 0; i < 13; ++i) {
-    fx.add_record({{"SessionTime", 4.0 * i}, {"Lap", 1 + i / 4}, {"LapDistPct", (i % 4) * 0.25 + 0.01},
-                   {"Speed", 50.0}, {"Yaw", 0.1 * i}, {"YawRate", 0.5}, {"Lat", 47.0 + 1e-4 * i},
+    fx.add_record({{"SessionTime", 4.0 * i},
+                   {"Lap", 1 + i / 4},
+                   {"LapDistPct", (i % 4) * 0.25 + 0.01},
+                   {"Speed", 50.0},
+                   {"Yaw", 0.1 * i},
+                   {"YawRate", 0.5},
+                   {"Lat", 47.0 + 1e-4 * i},
                    {"Lon", 8.0 + 1e-4 * i}});
   }
   return fx;
@@ -97,7 +103,9 @@ std::string patched(std::string bytes, std::size_t at, std::int32_t value) {
   return bytes;
 }
 
-std::string base_patched(std::size_t at, std::int32_t value) { return patched(three_laps().bytes(), at, value); }
+std::string base_patched(std::size_t at, std::int32_t value) {
+  return patched(three_laps().bytes(), at, value);
+}
 
 /// Every channel either tool reads, every value cycling through NaN, the infinities, subnormals
 /// and the extremes of its type; SessionTime, Lap and LapDistPct give one valid lap of 120
@@ -108,10 +116,12 @@ std::string special_values() {
   fx.add_channel("SessionTime", VarType::Double);
   fx.add_channel("Lap", VarType::Int);
   fx.add_channel("LapDistPct", VarType::Float);
-  const char* const floats[] = {"Brake", "Throttle", "Speed", "RPM", "SteeringWheelAngle",
-                                "LatAccel", "LongAccel", "YawRate", "Yaw", "Clutch", "Pitch", "Roll",
-                                "VertAccel", "FuelLevel", "LFtempCM", "RFtempCM", "LRtempCM", "RRtempCM",
-                                "LFwearM", "RFwearM", "LRwearM", "RRwearM"};
+  const char* const floats[] = {
+      "Brake",    "Throttle",  "Speed",     "RPM",       "SteeringWheelAngle",
+      "LatAccel", "LongAccel", "YawRate",   "Yaw",       "Clutch",
+      "Pitch",    "Roll",      "VertAccel", "FuelLevel", "LFtempCM",
+      "RFtempCM", "LRtempCM",  "RRtempCM",  "LFwearM",   "RFwearM",
+      "LRwearM",  "RRwearM"};
   for (const char* name : floats) fx.add_channel(name, VarType::Float);
   fx.add_channel("Gear", VarType::Int);
   fx.add_channel("DRS_Status", VarType::Int);
@@ -144,7 +154,8 @@ std::string special_values() {
     const std::int32_t ints[] = {kMin, kMax, -1, 0, 2, 255};
     rec.put(static_cast<std::size_t>(fx.find("Gear")->offset), ints[k % 6]);
     rec.put(static_cast<std::size_t>(fx.find("DRS_Status")->offset), ints[(k + 1) % 6]);
-    rec.put(static_cast<std::size_t>(fx.find("BrakeABSactive")->offset), static_cast<std::uint8_t>(k * 37));
+    rec.put(static_cast<std::size_t>(fx.find("BrakeABSactive")->offset),
+            static_cast<std::uint8_t>(k * 37));
     rec.put(static_cast<std::size_t>(fx.find("dcTractionControl")->offset), ints[(k + 2) % 6]);
     rec.set(*fx.find("Lat"), values[(k + 3) % n]);
     rec.set(*fx.find("Lon"), values[(k + 5) % n]);
@@ -157,9 +168,15 @@ std::string special_values() {
 std::string special_times() {
   IbtFixture fx;
   add_lap_channels(fx);
-  const double times[] = {std::numeric_limits<double>::quiet_NaN(), 20.0, std::numeric_limits<double>::infinity(),
-                          -std::numeric_limits<double>::infinity(), 1e308, -1e308, 5e-324};
-  for (int i = 0; i < 7; ++i) fx.add_record({{"SessionTime", times[i]}, {"Lap", i}, {"Speed", 10.0}});
+  const double times[] = {std::numeric_limits<double>::quiet_NaN(),
+                          20.0,
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
+                          1e308,
+                          -1e308,
+                          5e-324};
+  for (int i = 0; i < 7; ++i)
+    fx.add_record({{"SessionTime", times[i]}, {"Lap", i}, {"Speed", 10.0}});
   return fx.bytes();
 }
 
@@ -169,7 +186,8 @@ std::string odd_lap_counters() {
   add_lap_channels(fx);
   const int laps[] = {0, 7, 7, 3, 7, -3, -3, kMin, kMax, 7, 0};
   for (int i = 0; i < 11; ++i) {
-    fx.add_record({{"SessionTime", 11.0 * i}, {"Lap", laps[i]}, {"LapDistPct", 0.5}, {"Speed", 20.0}});
+    fx.add_record(
+        {{"SessionTime", 11.0 * i}, {"Lap", laps[i]}, {"LapDistPct", 0.5}, {"Speed", 20.0}});
   }
   return fx.bytes();
 }
@@ -186,12 +204,15 @@ std::string many_sectors() {
   IbtFixture fx;
   std::string text = "SplitTimeInfo:\n Sectors:\n";
   for (int i = 0; i < 5000; ++i) {
-    text += " - SectorNum: " + std::to_string(i) + "\n   SectorStartPct: " + std::to_string(i / 5000.0) + "\n";
+    text += " - SectorNum: " + std::to_string(i) +
+            "\n   SectorStartPct: " + std::to_string(i / 5000.0) + "\n";
   }
   fx.layout().session_text = text;
   add_lap_channels(fx);
   for (int i = 0; i <= 1000; ++i) {
-    fx.add_record({{"SessionTime", 0.02 * i}, {"Lap", i < 1000 ? 1 : 2}, {"LapDistPct", i / 1000.0},
+    fx.add_record({{"SessionTime", 0.02 * i},
+                   {"Lap", i < 1000 ? 1 : 2},
+                   {"LapDistPct", i / 1000.0},
                    {"Speed", 40.0}});
   }
   return fx.bytes();
@@ -202,7 +223,8 @@ std::string every_record_a_lap() {
   IbtFixture fx;
   add_lap_channels(fx);
   for (int i = 0; i < 3000; ++i) {
-    fx.add_record({{"SessionTime", 11.0 * i}, {"Lap", i + 1}, {"LapDistPct", 0.5}, {"Speed", 30.0}});
+    fx.add_record(
+        {{"SessionTime", 11.0 * i}, {"Lap", i + 1}, {"LapDistPct", 0.5}, {"Speed", 30.0}});
   }
   return fx.bytes();
 }
@@ -253,11 +275,16 @@ struct Expect {
 };
 
 const std::string kDone = "Done!";
-const std::string kEof = "Error: Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }";
-const std::string kSeekBeforeStart = "Error: Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }";
-const std::string kNegativeRecordLength = "Error: Error { kind: InvalidData, message: \"record length is negative\" }";
+const std::string kEof =
+    "Error: Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }";
+const std::string kSeekBeforeStart =
+    "Error: Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }";
+const std::string kNegativeRecordLength =
+    "Error: Error { kind: InvalidData, message: \"record length is negative\" }";
 const std::string kBaseLap1 = "GPS bounds: lat 47.000000 to 47.000300, lon 8.000000 to 8.000300";
-std::string not_found(int lap) { return "Lap " + std::to_string(lap) + " not found or invalid. Available laps:"; }
+std::string not_found(int lap) {
+  return "Lap " + std::to_string(lap) + " not found or invalid. Available laps:";
+}
 std::string does_not_fit(const char* channel, int length) {
   return "Error: Error { kind: InvalidData, message: \"channel " + std::string(channel) +
          " does not fit in a record of " + std::to_string(length) + " bytes\" }";
@@ -275,66 +302,142 @@ std::vector<Case> cases() {
   return {
       {"plain three laps", [] { return three_laps().bytes(); }, {0, kDone}, {0, kBaseLap1}},
       // Sizes and counts far beyond the file.
-      {"huge channel_count", [] { return base_patched(kChannelCount, kMax); }, {1, kEof}, {1, kEof}},
-      {"huge record_length", [] { return base_patched(kRecordLength, kMax); }, {1, kEof}, {1, kEof}},
-      {"huge session_info_length", [] { return base_patched(kSessionInfoLength, kMax); }, {1, kEof}, {0, kBaseLap1}},
+      {"huge channel_count",
+       [] { return base_patched(kChannelCount, kMax); },
+       {1, kEof},
+       {1, kEof}},
+      {"huge record_length",
+       [] { return base_patched(kRecordLength, kMax); },
+       {1, kEof},
+       {1, kEof}},
+      {"huge session_info_length",
+       [] { return base_patched(kSessionInfoLength, kMax); },
+       {1, kEof},
+       {0, kBaseLap1}},
       {"huge record_count", [] { return base_patched(kRecordCount, kMax); }, {1, kEof}, {1, kEof}},
       {"huge record_count of empty records",
        [] { return patched(base_patched(kRecordLength, 0), kRecordCount, kMax); },
-       {1, does_not_fit("SessionTime", 0)}, {1, does_not_fit("SessionTime", 0)}},
+       {1, does_not_fit("SessionTime", 0)},
+       {1, does_not_fit("SessionTime", 0)}},
       {"huge record_count of empty records, no channels",
-       [] { return patched(IbtFixture().bytes(), kRecordCount, kMax); }, {0, kDone}, {1, not_found(1)}},
-      // Negative values.
-      {"negative channel_count", [] { return base_patched(kChannelCount, -1); }, {0, kDone}, {1, not_found(1)}},
-      {"negative record_length", [] { return base_patched(kRecordLength, -4); },
-       {1, kNegativeRecordLength}, {1, kNegativeRecordLength}},
-      {"negative session_info_length", [] { return base_patched(kSessionInfoLength, -1); },
-       {1, "Error: Error { kind: InvalidData, message: \"session information length is negative\" }"},
-       {0, kBaseLap1}},
-      {"negative record_count", [] { return base_patched(kRecordCount, -1); }, {1, kEof}, {1, kEof}},
-      {"most negative record_count", [] { return base_patched(kRecordCount, kMin); }, {1, kEof}, {1, kEof}},
-      {"negative channel_header_offset", [] { return base_patched(kChannelHeaderOffset, kMin); },
-       {1, kSeekBeforeStart}, {1, kSeekBeforeStart}},
-      {"negative session_info_offset", [] { return base_patched(kSessionInfoOffset, -1); },
-       {1, kSeekBeforeStart}, {0, kBaseLap1}},
-      // sesscan then starts the records after the session text, where they are.
-      {"negative data_offset", [] { return base_patched(kDataOffset, -1); }, {0, kDone}, {1, kSeekBeforeStart}},
-      // Offsets past the end of the file.
-      {"channel table past the end", [] { return base_patched(kChannelHeaderOffset, kMax); }, {1, kEof}, {1, kEof}},
-      {"session text past the end", [] { return base_patched(kSessionInfoOffset, kMax); }, {1, kEof}, {0, kBaseLap1}},
-      {"records past the end", [] { return base_patched(kDataOffset, kMax); }, {1, kEof}, {1, kEof}},
-      // Overlapping tables.
-      {"channel table over the header", [] { return base_patched(kChannelHeaderOffset, 0); }, {0, kDone},
-       {0, "Dead reckoning: track size 2.5m x 0.0m"}},
-      {"records over the channel table", [] { return base_patched(kDataOffset, 144); }, {0, kDone},
+       [] { return patched(IbtFixture().bytes(), kRecordCount, kMax); },
+       {0, kDone},
        {1, not_found(1)}},
-      {"session text over the header", [] { return patched(base_patched(kSessionInfoOffset, 0), kSessionInfoLength, 400); },
-       {0, kDone}, {0, kBaseLap1}},
+      // Negative values.
+      {"negative channel_count",
+       [] { return base_patched(kChannelCount, -1); },
+       {0, kDone},
+       {1, not_found(1)}},
+      {"negative record_length",
+       [] { return base_patched(kRecordLength, -4); },
+       {1, kNegativeRecordLength},
+       {1, kNegativeRecordLength}},
+      {"negative session_info_length",
+       [] { return base_patched(kSessionInfoLength, -1); },
+       {1,
+        "Error: Error { kind: InvalidData, message: \"session information length is negative\" }"},
+       {0, kBaseLap1}},
+      {"negative record_count",
+       [] { return base_patched(kRecordCount, -1); },
+       {1, kEof},
+       {1, kEof}},
+      {"most negative record_count",
+       [] { return base_patched(kRecordCount, kMin); },
+       {1, kEof},
+       {1, kEof}},
+      {"negative channel_header_offset",
+       [] { return base_patched(kChannelHeaderOffset, kMin); },
+       {1, kSeekBeforeStart},
+       {1, kSeekBeforeStart}},
+      {"negative session_info_offset",
+       [] { return base_patched(kSessionInfoOffset, -1); },
+       {1, kSeekBeforeStart},
+       {0, kBaseLap1}},
+      // sesscan then starts the records after the session text, where they are.
+      {"negative data_offset",
+       [] { return base_patched(kDataOffset, -1); },
+       {0, kDone},
+       {1, kSeekBeforeStart}},
+      // Offsets past the end of the file.
+      {"channel table past the end",
+       [] { return base_patched(kChannelHeaderOffset, kMax); },
+       {1, kEof},
+       {1, kEof}},
+      {"session text past the end",
+       [] { return base_patched(kSessionInfoOffset, kMax); },
+       {1, kEof},
+       {0, kBaseLap1}},
+      {"records past the end",
+       [] { return base_patched(kDataOffset, kMax); },
+       {1, kEof},
+       {1, kEof}},
+      // Overlapping tables.
+      {"channel table over the header",
+       [] { return base_patched(kChannelHeaderOffset, 0); },
+       {0, kDone},
+       {0, "Dead reckoning: track size 2.5m x 0.0m"}},
+      {"records over the channel table",
+       [] {
+         return base_patched(kDataOffset,
+                             static_cast<std::int32_t>(telemetry::ibt_header::kSize +
+                                                       telemetry::ibt_disk_header::kSize));
+       },
+       {0, kDone},
+       {1, not_found(1)}},
+      {"session text over the header",
+       [] { return patched(base_patched(kSessionInfoOffset, 0), kSessionInfoLength, 400); },
+       {0, kDone},
+       {0, kBaseLap1}},
       // Record lengths and channel positions at the limits.
-      {"record length of 1", [] { return base_patched(kRecordLength, 1); },
-       {1, does_not_fit("SessionTime", 1)}, {1, does_not_fit("SessionTime", 1)}},
+      {"record length of 1",
+       [] { return base_patched(kRecordLength, 1); },
+       {1, does_not_fit("SessionTime", 1)},
+       {1, does_not_fit("SessionTime", 1)}},
       {"records of one byte", one_byte_records, {0, kDone}, {1, not_found(1)}},
-      {"channels ending at the last byte", [] { return last_byte_channels(std::nullopt); }, {0, kDone},
+      {"channels ending at the last byte",
+       [] { return last_byte_channels(std::nullopt); },
+       {0, kDone},
        {0, "Warning: Could not calculate dead reckoning positions (scale too small)"}},
-      {"a channel one byte past the record", [] { return last_byte_channels(10); },
-       {1, does_not_fit("Speed", 13)}, {1, does_not_fit("Speed", 13)}},
+      {"a channel one byte past the record",
+       [] { return last_byte_channels(10); },
+       {1, does_not_fit("Speed", 13)},
+       {1, does_not_fit("Speed", 13)}},
       // Values.
-      {"NaN, infinities, subnormals and extremes in every channel", special_values, {0, kDone},
+      {"NaN, infinities, subnormals and extremes in every channel",
+       special_values,
+       {0, kDone},
        {0, "GPS bounds: lat -inf to inf, lon -inf to inf"}},
       {"SessionTime not a number or infinite", special_times, {0, kDone}, {1, "  Lap 0: 20.000s"}},
-      {"lap counters that jump, repeat and go negative", odd_lap_counters, {0, kDone},
-       {0, "Warning: Could not calculate dead reckoning positions (scale too small)"}, 7},
+      {"lap counters that jump, repeat and go negative",
+       odd_lap_counters,
+       {0, kDone},
+       {0, "Warning: Could not calculate dead reckoning positions (scale too small)"},
+       7},
       // Size.
       {"a session text of 8 MB in one line", long_session_line, {0, kDone}, {0, kBaseLap1}},
-      {"5000 sector boundaries", many_sectors, {0, kDone}, {0, "Dead reckoning: track size 666.0m x 0.0m"}},
-      {"every record its own valid lap", every_record_a_lap, {0, kDone},
-       {0, "Warning: Could not calculate dead reckoning positions (scale too small)"}, 1500},
+      {"5000 sector boundaries",
+       many_sectors,
+       {0, kDone},
+       {0, "Dead reckoning: track size 666.0m x 0.0m"}},
+      {"every record its own valid lap",
+       every_record_a_lap,
+       {0, kDone},
+       {0, "Warning: Could not calculate dead reckoning positions (scale too small)"},
+       1500},
       {"20000 channel headers", many_channels, {0, kDone}, {1, not_found(1)}},
       // Cut files.
       {"empty file", [] { return std::string(); }, {1, kEof}, {1, kEof}},
-      {"file ending inside the disk header", [] { return three_laps().bytes().substr(0, 130); }, {1, kEof}, {1, kEof}},
-      {"file ending inside a record", [] { const std::string b = three_laps().bytes(); return b.substr(0, b.size() - 3); },
-       {1, kEof}, {1, kEof}},
+      {"file ending inside the disk header",
+       [] { return three_laps().bytes().substr(0, 130); },
+       {1, kEof},
+       {1, kEof}},
+      {"file ending inside a record",
+       [] {
+         const std::string b = three_laps().bytes();
+         return b.substr(0, b.size() - 3);
+       },
+       {1, kEof},
+       {1, kEof}},
   };
 }
 
@@ -351,18 +454,22 @@ long rss_bound_kb(std::size_t file_size) {
 }
 
 /// The checks every run shares; returns the result for the case-specific ones.
-void check_run(const ChildResult& r, const Expect& expect, std::size_t file_size, const std::string& what) {
+void check_run(const ChildResult& r, const Expect& expect, std::size_t file_size,
+               const std::string& what) {
   ASSERT_FALSE(r.timed_out) << what << ": no exit before the deadline";
   // Every recording here is handled in well under a second by a plain optimised build.
   EXPECT_LE(r.seconds, kSanitized ? 30.0 : 5.0) << what << ": run time in seconds";
-  ASSERT_EQ(r.signal, 0) << what << ": ended by signal " << r.signal << "\n" << r.err.substr(0, 4000);
+  ASSERT_EQ(r.signal, 0) << what << ": ended by signal " << r.signal << "\n"
+                         << r.err.substr(0, 4000);
   EXPECT_EQ(r.status, expect.status) << what << "\n" << r.err.substr(0, 2000);
   EXPECT_EQ(r.last_err_line(), expect.last_line) << what;
   EXPECT_LE(r.peak_rss_kb, rss_bound_kb(file_size)) << what << ": peak resident set in KB";
-  if (std::getenv("IBT_SHOW_RSS")) std::printf("%8ld KB %6.2f s %s\n", r.peak_rss_kb, r.seconds, what.c_str());
+  if (std::getenv("IBT_SHOW_RSS"))
+    std::printf("%8ld KB %6.2f s %s\n", r.peak_rss_kb, r.seconds, what.c_str());
   if (r.status == 0) {
     ASSERT_TRUE(r.out.ends_with("}\n")) << what;
-    EXPECT_TRUE(ibtfuzz::is_json_document(std::string_view(r.out).substr(0, r.out.size() - 1))) << what;
+    EXPECT_TRUE(ibtfuzz::is_json_document(std::string_view(r.out).substr(0, r.out.size() - 1)))
+        << what;
   } else {
     EXPECT_EQ(r.out, "") << what;
   }

@@ -9,9 +9,9 @@
 
 namespace {
 
-using runpick::encode_sample;
-using runpick::LapSample;
+using runpick::encode_row;
 using runpick::RecordValues;
+using runpick::SampleRow;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -19,7 +19,7 @@ TEST(LapSamples, ScalesRoundsAndSaturatesAtSixteenBits) {
   struct Check {
     const char* what;
     RecordValues v;
-    int (*get)(const LapSample&);
+    int (*get)(const SampleRow&);
     int expected;
   };
   auto with = [](auto setter) {
@@ -29,51 +29,51 @@ TEST(LapSamples, ScalesRoundsAndSaturatesAtSixteenBits) {
   };
   const Check checks[] = {
       {"d 0.5", with([](RecordValues& v) { v.lap_dist_pct = 0.5f; }),
-       [](const LapSample& s) { return int{s.d}; }, 5000},
+       [](const SampleRow& s) { return int{s.d}; }, 5000},
       {"d 0.99995 rounds half away", with([](RecordValues& v) { v.lap_dist_pct = 0.99995f; }),
-       [](const LapSample& s) { return int{s.d}; }, 10000},
+       [](const SampleRow& s) { return int{s.d}; }, 10000},
       {"d 4.0 saturates", with([](RecordValues& v) { v.lap_dist_pct = 4.0f; }),
-       [](const LapSample& s) { return int{s.d}; }, 32767},
+       [](const SampleRow& s) { return int{s.d}; }, 32767},
       {"b x1000", with([](RecordValues& v) { v.brake = 0.2f; }),
-       [](const LapSample& s) { return int{s.b}; }, 200},
+       [](const SampleRow& s) { return int{s.b}; }, 200},
       {"b 40 saturates", with([](RecordValues& v) { v.brake = 40.0f; }),
-       [](const LapSample& s) { return int{s.b}; }, 32767},
+       [](const SampleRow& s) { return int{s.b}; }, 32767},
       {"th x1000", with([](RecordValues& v) { v.throttle = 0.5f; }),
-       [](const LapSample& s) { return int{s.th}; }, 500},
+       [](const SampleRow& s) { return int{s.th}; }, 500},
       {"r 40000 saturates", with([](RecordValues& v) { v.rpm = 40000.0f; }),
-       [](const LapSample& s) { return int{s.r}; }, 32767},
+       [](const SampleRow& s) { return int{s.r}; }, 32767},
       {"r -40000 saturates", with([](RecordValues& v) { v.rpm = -40000.0f; }),
-       [](const LapSample& s) { return int{s.r}; }, -32768},
+       [](const SampleRow& s) { return int{s.r}; }, -32768},
       {"r NaN is 0", with([](RecordValues& v) { v.rpm = kNaN; }),
-       [](const LapSample& s) { return int{s.r}; }, 0},
+       [](const SampleRow& s) { return int{s.r}; }, 0},
       {"r 7000.5 rounds up", with([](RecordValues& v) { v.rpm = 7000.5f; }),
-       [](const LapSample& s) { return int{s.r}; }, 7001},
+       [](const SampleRow& s) { return int{s.r}; }, 7001},
       {"st x100", with([](RecordValues& v) { v.steering = -1.234f; }),
-       [](const LapSample& s) { return int{s.st}; }, -123},
+       [](const SampleRow& s) { return int{s.st}; }, -123},
       {"la x100", with([](RecordValues& v) { v.lat_accel = 9.81f; }),
-       [](const LapSample& s) { return int{s.la}; }, 981},
+       [](const SampleRow& s) { return int{s.la}; }, 981},
       {"la 400 saturates", with([](RecordValues& v) { v.lat_accel = 400.0f; }),
-       [](const LapSample& s) { return int{s.la}; }, 32767},
+       [](const SampleRow& s) { return int{s.la}; }, 32767},
       {"lo x100", with([](RecordValues& v) { v.long_accel = -0.125f; }),
-       [](const LapSample& s) { return int{s.lo}; }, -13},
+       [](const SampleRow& s) { return int{s.lo}; }, -13},
       {"yr x100", with([](RecordValues& v) { v.yaw_rate = 0.556f; }),
-       [](const LapSample& s) { return int{s.yr}; }, 56},
+       [](const SampleRow& s) { return int{s.yr}; }, 56},
       {"g reverse", with([](RecordValues& v) { v.gear = -1; }),
-       [](const LapSample& s) { return int{s.g}; }, -1},
+       [](const SampleRow& s) { return int{s.g}; }, -1},
   };
   for (const Check& c : checks) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.get(encode_sample(c.v, 0.0)), c.expected);
+    EXPECT_EQ(c.get(encode_row(c.v, 0.0)), c.expected);
   }
 }
 
 TEST(LapSamples, SpeedIsRoundedToTwoDecimalsInSinglePrecision) {
   RecordValues v;
   v.speed = 45.678f;
-  EXPECT_EQ(encode_sample(v, 0.0).s, 45.68f);
-  EXPECT_EQ(static_cast<double>(encode_sample(v, 0.0).s), 45.68000030517578);
+  EXPECT_EQ(encode_row(v, 0.0).s, 45.68f);
+  EXPECT_EQ(static_cast<double>(encode_row(v, 0.0).s), 45.68000030517578);
   v.speed = kNaN;
-  EXPECT_TRUE(std::isnan(encode_sample(v, 0.0).s));
+  EXPECT_TRUE(std::isnan(encode_row(v, 0.0).s));
 }
 
 TEST(LapSamples, TimeStampIsTruncatedMillisecondsSinceLapStart) {
@@ -89,7 +89,7 @@ TEST(LapSamples, TimeStampIsTruncatedMillisecondsSinceLapStart) {
   for (const auto& c : cases) {
     RecordValues v;
     v.session_time = c.session_time;
-    EXPECT_EQ(encode_sample(v, c.start_time).ts, c.ts) << c.session_time << " - " << c.start_time;
+    EXPECT_EQ(encode_row(v, c.start_time).ts, c.ts) << c.session_time << " - " << c.start_time;
   }
 }
 
@@ -97,29 +97,31 @@ TEST(LapSamples, GpsMembersOnlyWhenBothCoordinatesAreNonZero) {
   RecordValues v;
   v.lat = 52.0786;
   v.lon = -1.0188;
-  LapSample s = encode_sample(v, 0.0);
-  EXPECT_TRUE(s.gps);
+  SampleRow s = encode_row(v, 0.0);
+  EXPECT_TRUE(s.gps());
   EXPECT_EQ(s.lt, 5207860);
   EXPECT_EQ(s.ln, -101880);
 
   v.lat = 0.0;
   v.lon = 7.5;
-  EXPECT_FALSE(encode_sample(v, 0.0).gps);
+  EXPECT_FALSE(encode_row(v, 0.0).gps());
 
   v.lat = std::nan("");  // NaN is not 0.0
-  s = encode_sample(v, 0.0);
-  EXPECT_TRUE(s.gps);
+  s = encode_row(v, 0.0);
+  EXPECT_TRUE(s.gps());
   EXPECT_EQ(s.lt, 0);
 
   v.lat = 1e9;  // beyond 32 bits once scaled
-  EXPECT_EQ(encode_sample(v, 0.0).lt, INT32_MAX);
+  EXPECT_EQ(encode_row(v, 0.0).lt, INT32_MAX);
 }
 
 TEST(LapSamples, GearIsTheFirstByteOfTheChannel) {
   // Gear stored as a 32-bit integer 258 (bytes 02 01 00 00) reads 2; -1 reads -1.
-  runpick::LapChannels channels;
-  channels.gear = telemetry::ChannelHandle{4, 2};
-  channels.session_time = telemetry::ChannelHandle{8, 4};  // declared float, read as 8 bytes
+  using telemetry::channel_index;
+  runpick::SampleChannels channels{};
+  channels[channel_index(runpick::kChannels, "Gear")] = telemetry::ChannelHandle{4, 2};
+  // Declared float, read as 8 bytes.
+  channels[channel_index(runpick::kChannels, "SessionTime")] = telemetry::ChannelHandle{8, 4};
   std::vector<unsigned char> record(16, 0);
   const std::int32_t gear = 258;
   const double time = 12.5;
@@ -168,7 +170,7 @@ TEST(LapSummary, RoundsMaximaAndPercentages) {
   stats.add(record(kNaN, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f));          // coasting
   EXPECT_EQ(stats.brake_count + stats.throttle_count + stats.coast_count, 3u);
 
-  const runpick::LapSummary s = runpick::summarize_lap(stats, 3);
+  const runpick::StatsSummary s = runpick::summarize_stats(stats, 3);
   EXPECT_EQ(s.max_speed, 45.68f);
   EXPECT_TRUE(std::isnan(s.avg_speed));  // a NaN speed enters the sum
   EXPECT_EQ(s.max_rpm, 40000);           // not saturated at 16 bits
@@ -186,7 +188,7 @@ TEST(LapSummary, NegativeValuesKeepTheZeroStart) {
   v.rpm = -1.0f;
   stats.add(v);
   stats.add(v);
-  const runpick::LapSummary s = runpick::summarize_lap(stats, 2);
+  const runpick::StatsSummary s = runpick::summarize_stats(stats, 2);
   EXPECT_EQ(s.max_speed, 0.0f);
   EXPECT_EQ(s.max_rpm, 0);
   EXPECT_EQ(s.avg_speed, -5.0f);
@@ -200,7 +202,7 @@ TEST(LapSummary, PercentagesAreRoundedSeparately) {
   stats.brake_count = 1;
   stats.throttle_count = 1;
   stats.coast_count = 4;
-  const runpick::LapSummary s = runpick::summarize_lap(stats, 6);
+  const runpick::StatsSummary s = runpick::summarize_stats(stats, 6);
   EXPECT_EQ(s.brake_pct, 17);
   EXPECT_EQ(s.throttle_pct, 17);
   EXPECT_EQ(s.coast_pct, 67);

@@ -10,10 +10,15 @@ namespace {
 
 using runpick::DeadReckoning;
 using runpick::GpsBounds;
-using runpick::LapSample;
+using runpick::SampleRow;
 
 constexpr const char* kWarning =
     "Warning: Could not calculate dead reckoning positions (scale too small)\n";
+
+std::string positions_text(const DeadReckoning& path, const GpsBounds& gps,
+                           std::span<runpick::SampleRow> rows) {
+  return runpick::position_lines(runpick::normalise_positions(path, rows), gps);
+}
 
 DeadReckoning drive(int records, double yaw, double yaw_rate, double speed) {
   DeadReckoning path;
@@ -29,12 +34,11 @@ TEST(DeadReckoning, StraightLineAtConstantSpeed) {
     EXPECT_DOUBLE_EQ(path.points[i].x, (i + 1) * v / 60.0) << i;  // the first point is one step out
     EXPECT_EQ(path.points[i].y, 0.0) << i;
   }
-  std::vector<LapSample> samples(5);
-  EXPECT_EQ(runpick::normalise_positions(path, GpsBounds{}, samples),
-            "Dead reckoning: track size 2.0m x 0.0m\n");
+  std::vector<SampleRow> samples(5);
+  EXPECT_EQ(positions_text(path, GpsBounds{}, samples), "Dead reckoning: track size 2.0m x 0.0m\n");
   const int xs[] = {0, 25, 50, 75, 100};
   for (int i = 0; i < 5; ++i) {
-    EXPECT_TRUE(samples[i].has_position);
+    EXPECT_TRUE(samples[i].has_position());
     EXPECT_EQ(samples[i].x, xs[i]);
     EXPECT_EQ(samples[i].y, 0);
   }
@@ -56,14 +60,14 @@ TEST(DeadReckoning, YawOnlyOnTheFirstRecordThenYawRate) {
 TEST(DeadReckoning, DiagonalKeepsItsShape) {
   // 120 records at 30 m/s, heading pi/4: 0.5 m per record along the diagonal.
   const DeadReckoning path = drive(120, std::numbers::pi / 4, 0.0, 30.0);
-  std::vector<LapSample> samples(120);
-  EXPECT_EQ(runpick::normalise_positions(path, GpsBounds{}, samples),
+  std::vector<SampleRow> samples(120);
+  EXPECT_EQ(positions_text(path, GpsBounds{}, samples),
             "Dead reckoning: track size 42.1m x 42.1m\n");
   EXPECT_EQ(samples.front().x, 0);
   EXPECT_EQ(samples.front().y, 0);
   EXPECT_EQ(samples.back().x, 100);
   EXPECT_EQ(samples.back().y, 100);
-  for (const LapSample& s : samples) EXPECT_EQ(s.x, s.y);
+  for (const SampleRow& s : samples) EXPECT_EQ(s.x, s.y);
 }
 
 TEST(DeadReckoning, ShorterSideScalesWithTheLongerOne) {
@@ -73,9 +77,8 @@ TEST(DeadReckoning, ShorterSideScalesWithTheLongerOne) {
   path.advance(0.0, 0.0, 60.0);                          // (2, 0)
   path.advance(0.0, 0.0, 60.0);                          // (3, 0)
   path.advance(0.0, std::numbers::pi / 2 * 60.0, 60.0);  // (3, 1)
-  std::vector<LapSample> samples(4);
-  EXPECT_EQ(runpick::normalise_positions(path, GpsBounds{}, samples),
-            "Dead reckoning: track size 2.0m x 1.0m\n");
+  std::vector<SampleRow> samples(4);
+  EXPECT_EQ(positions_text(path, GpsBounds{}, samples), "Dead reckoning: track size 2.0m x 1.0m\n");
   EXPECT_EQ(samples[0].x, 0);
   EXPECT_EQ(samples[3].x, 100);
   EXPECT_EQ(samples[3].y, 50);
@@ -98,9 +101,9 @@ TEST(DeadReckoning, TooSmallToScale) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<LapSample> samples(c.path.points.size());
-    EXPECT_EQ(runpick::normalise_positions(c.path, GpsBounds{}, samples), kWarning);
-    for (const LapSample& s : samples) EXPECT_FALSE(s.has_position);
+    std::vector<SampleRow> samples(c.path.points.size());
+    EXPECT_EQ(positions_text(c.path, GpsBounds{}, samples), kWarning);
+    for (const SampleRow& s : samples) EXPECT_FALSE(s.has_position());
   }
 }
 
@@ -115,9 +118,9 @@ TEST(GpsBounds, CollectsBoundsAndAddsTheGpsLine) {
   EXPECT_EQ(gps.min_lon, 8.6112);
   EXPECT_EQ(gps.max_lon, 8.627997302702713);
 
-  std::vector<LapSample> samples(3);
+  std::vector<SampleRow> samples(3);
   EXPECT_EQ(
-      runpick::normalise_positions(drive(3, 0.0, 0.0, 0.0), gps, samples),
+      positions_text(drive(3, 0.0, 0.0, 0.0), gps, samples),
       std::string(kWarning) + "GPS bounds: lat 47.233056 to 47.238100, lon 8.611200 to 8.627997\n");
 }
 

@@ -20,26 +20,26 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Sample i lies at lap_dist_pct i, so positions read back as sample indices; samples are 16 ms
 // apart from 1000 ms on.
-LapSample sample_at(std::size_t i, float brake) {
-  LapSample s;
+RecordValues sample_at(std::size_t i, float brake) {
+  RecordValues s;
   s.time_ms = 1000 + 16 * static_cast<std::uint32_t>(i);
   s.lap_dist_pct = static_cast<float>(i);
   s.brake = brake;
   return s;
 }
 
-LapSamples lap_from_brakes(const std::vector<float>& brakes) {
-  LapSamples lap;
+std::vector<RecordValues> lap_from_brakes(const std::vector<float>& brakes) {
+  std::vector<RecordValues> lap;
   for (std::size_t i = 0; i < brakes.size(); ++i) lap.push_back(sample_at(i, brakes[i]));
   return lap;
 }
 
 /// A zone of n samples braking at 0.5.
-LapSamples braking_lap(std::size_t n) {
+std::vector<RecordValues> braking_lap(std::size_t n) {
   return lap_from_brakes(std::vector<float>(n, 0.5f));
 }
 
-BrakingZone only_zone(const LapSamples& lap) {
+BrakingZone only_zone(const std::vector<RecordValues>& lap) {
   const std::vector<BrakingZone> zones = detect_braking_zones(lap);
   EXPECT_EQ(zones.size(), 1u);
   return zones.empty() ? BrakingZone{} : zones.front();
@@ -183,7 +183,7 @@ class ZoneMrpTest : public ::testing::TestWithParam<MrpCase> {};
 
 TEST_P(ZoneMrpTest, TakesTheFirstSampleOfLargestAbsoluteYawRate) {
   const MrpCase& c = GetParam();
-  LapSamples lap = braking_lap(12);
+  std::vector<RecordValues> lap = braking_lap(12);
   for (std::size_t i = 0; i < lap.size(); ++i) {
     lap[i].yaw_rate = i < c.yaw_rates.size() ? c.yaw_rates[i] : 0.0f;
     lap[i].speed = 100.0f - static_cast<float>(i);
@@ -192,7 +192,7 @@ TEST_P(ZoneMrpTest, TakesTheFirstSampleOfLargestAbsoluteYawRate) {
     lap[i].steering = -0.5f * static_cast<float>(i) - 0.25f;
   }
   const BrakingZone z = only_zone(lap);
-  const LapSample& m = lap[c.mrp];
+  const RecordValues& m = lap[c.mrp];
   EXPECT_EQ(z.mrpYawRate, c.yaw_rate);
   EXPECT_EQ(z.mrpDistPct, static_cast<float>(c.mrp));
   EXPECT_EQ(z.mrpSpeed, m.speed);
@@ -224,7 +224,7 @@ class ZoneGearTest : public ::testing::TestWithParam<GearCase> {};
 
 TEST_P(ZoneGearTest, CountsChangesAndKeepsLowEightBits) {
   const GearCase& c = GetParam();
-  LapSamples lap = braking_lap(12);
+  std::vector<RecordValues> lap = braking_lap(12);
   for (std::size_t i = 0; i < lap.size(); ++i) {
     lap[i].gear = c.gears[std::min(i, c.gears.size() - 1)];
   }
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BrakingZonesTest, GearChangeCounterWrapsAfter255) {
   for (const auto& [samples, changes] : {std::pair<std::size_t, int>{257, 0}, {258, 1}}) {
-    LapSamples lap = braking_lap(samples);
+    std::vector<RecordValues> lap = braking_lap(samples);
     for (std::size_t i = 0; i < lap.size(); ++i) lap[i].gear = i % 2 == 0 ? 1 : 2;
     EXPECT_EQ(only_zone(lap).gearChanges, changes) << samples << " samples";
   }
@@ -254,8 +254,8 @@ TEST(BrakingZonesTest, GearChangeCounterWrapsAfter255) {
 // ---- Speeds, time and accelerations ------------------------------------------------------------
 
 TEST(BrakingZonesTest, SpeedsDurationAndPeakAccelerations) {
-  LapSamples lap = braking_lap(12);
-  for (LapSample& s : lap) s.speed = 40.0f;
+  std::vector<RecordValues> lap = braking_lap(12);
+  for (RecordValues& s : lap) s.speed = 40.0f;
   lap[0].speed = 50.3f;
   lap[6].speed = 20.1f;
   lap[7].speed = 20.1f;
@@ -280,9 +280,9 @@ TEST(BrakingZonesTest, SpeedsDurationAndPeakAccelerations) {
 }
 
 TEST(BrakingZonesTest, DurationUsesUnsigned32BitDifference) {
-  LapSamples lap = braking_lap(12);
+  std::vector<RecordValues> lap = braking_lap(12);
   lap[0].speed = 10.0f;
-  for (LapSample& s : lap) s.time_ms = 5000;
+  for (RecordValues& s : lap) s.time_ms = 5000;
   BrakingZone z = only_zone(lap);
   EXPECT_EQ(z.duration, 0.0f);
   EXPECT_EQ(z.decelRateAvg, 0.0f);
@@ -300,7 +300,7 @@ TEST(BrakingZonesTest, ActivationPercentages) {
   };
   for (const Case& c : {Case{24, 6, 25.0f}, Case{12, 1, 8.333333969116211f}, Case{12, 0, 0.0f},
                         Case{12, 12, 100.0f}}) {
-    LapSamples lap = braking_lap(c.samples);
+    std::vector<RecordValues> lap = braking_lap(c.samples);
     for (std::size_t i = 0; i < c.active; ++i) {
       lap[i].abs_active = true;
       lap[lap.size() - 1 - i].tc_active = true;
@@ -312,8 +312,8 @@ TEST(BrakingZonesTest, ActivationPercentages) {
 }
 
 TEST(BrakingZonesTest, SpeedsThatAreNotNumbersKeepTheStartingMinimum) {
-  LapSamples lap = braking_lap(12);
-  for (LapSample& s : lap) s.speed = kNaN;
+  std::vector<RecordValues> lap = braking_lap(12);
+  for (RecordValues& s : lap) s.speed = kNaN;
   const std::string text = telemetry::json_text(braking_zones_json(detect_braking_zones(lap)), 0);
   EXPECT_NE(text.find("\"minSpeed\":3.4028234663852886e+38"), std::string::npos) << text;
   EXPECT_NE(text.find("\"entrySpeed\":null"), std::string::npos) << text;

@@ -11,21 +11,21 @@
 
 namespace {
 
-using sesscan::LapSample;
+using sesscan::RecordValues;
 
 /// The compact JSON text of one sample object.
-std::string sample_text(const LapSample& s) {
+std::string sample_text(const RecordValues& s) {
   telemetry::StringSink sink;
   telemetry::JsonWriter writer(sink, 0);
-  sesscan::SampleArray({sesscan::encode_sample(s)}).write(writer);
+  sesscan::SampleArray({sesscan::encode_row(s, 0.0)}).write(writer);
   EXPECT_TRUE(writer.finish());
   const std::string& text = sink.text();
   return text.substr(1, text.size() - 2);  // without the array brackets
 }
 
 TEST(SesscanSample, WorkedExample) {
-  LapSample s;
-  s.time_ms = 1234;
+  RecordValues s;
+  s.session_time = 1.234;  // since a lap start of 0.0
   s.speed = 45.678f;
   s.lap_dist_pct = 0.5f;
   s.throttle = 1.0f;
@@ -37,7 +37,7 @@ TEST(SesscanSample, WorkedExample) {
   EXPECT_EQ(sample_text(s),
             "{\"b\":0,\"d\":5000,\"fl\":24,\"g\":3,\"la\":12300,\"lo\":-3200,\"r\":7000,"
             "\"s\":45.68000030517578,\"st\":-123,\"th\":10000,\"ts\":1234}");
-  EXPECT_EQ(sample_text(LapSample{}),
+  EXPECT_EQ(sample_text(RecordValues{}),
             "{\"b\":0,\"d\":0,\"fl\":24,\"g\":0,\"la\":0,\"lo\":0,\"r\":0,\"s\":0.0,\"st\":0,"
             "\"th\":0,\"ts\":0}");
 }
@@ -45,47 +45,47 @@ TEST(SesscanSample, WorkedExample) {
 TEST(SesscanSample, OptionalMembersAndTheirThresholds) {
   struct Case {
     const char* desc;
-    void (*set)(LapSample&);
+    void (*set)(RecordValues&);
     const char* members;  // the members besides the eleven that are always there
   };
   const Case cases[] = {
-      {"yaw rate -0.0015 rounds away from zero", [](LapSample& s) { s.yaw_rate = -0.0015f; },
+      {"yaw rate -0.0015 rounds away from zero", [](RecordValues& s) { s.yaw_rate = -0.0015f; },
        "\"yr\":-2"},
-      {"yaw rate exactly 0.001 is left out", [](LapSample& s) { s.yaw_rate = 0.001f; }, ""},
-      {"yaw -0.5", [](LapSample& s) { s.yaw = -0.5f; }, "\"yw\":-500"},
-      {"negative clutch is left out", [](LapSample& s) { s.clutch = -0.5f; }, ""},
-      {"clutch 0.25", [](LapSample& s) { s.clutch = 0.25f; }, "\"cl\":2500"},
-      {"pitch and roll", [](LapSample& s) { s.pitch = 0.0015f, s.roll = -0.002f; },
+      {"yaw rate exactly 0.001 is left out", [](RecordValues& s) { s.yaw_rate = 0.001f; }, ""},
+      {"yaw -0.5", [](RecordValues& s) { s.yaw = -0.5f; }, "\"yw\":-500"},
+      {"negative clutch is left out", [](RecordValues& s) { s.clutch = -0.5f; }, ""},
+      {"clutch 0.25", [](RecordValues& s) { s.clutch = 0.25f; }, "\"cl\":2500"},
+      {"pitch and roll", [](RecordValues& s) { s.pitch = 0.0015f, s.roll = -0.002f; },
        "\"pi\":2,\"ro\":-2"},
-      {"vertical acceleration 0.01 is left out", [](LapSample& s) { s.vert_accel = 0.01f; }, ""},
-      {"vertical acceleration -0.02", [](LapSample& s) { s.vert_accel = -0.02f; }, "\"va\":-20"},
-      {"fuel", [](LapSample& s) { s.fuel_level = 12.34f; }, "\"fu\":123"},
+      {"vertical acceleration 0.01 is left out", [](RecordValues& s) { s.vert_accel = 0.01f; }, ""},
+      {"vertical acceleration -0.02", [](RecordValues& s) { s.vert_accel = -0.02f; }, "\"va\":-20"},
+      {"fuel", [](RecordValues& s) { s.fuel_level = 12.34f; }, "\"fu\":123"},
       {"one warm tyre writes all four",
-       [](LapSample& s) {
+       [](RecordValues& s) {
          s.tire_temp = {0, 0, 0, 85.26f};
        },
        "\"tt\":[0,0,0,853]"},
       {"one worn tyre writes all four",
-       [](LapSample& s) {
+       [](RecordValues& s) {
          s.tire_wear = {-1, 0.5f, 0, 0};
        },
        "\"tw\":[-1000,500,0,0]"},
       {"not-a-number fails every greater-than test",
-       [](LapSample& s) {
+       [](RecordValues& s) {
          s.yaw_rate = s.yaw = s.clutch = s.pitch = s.roll = s.vert_accel = s.fuel_level =
              std::numeric_limits<float>::quiet_NaN();
        },
        ""},
-      {"lat 0 writes no position", [](LapSample& s) { s.lat = 0.0, s.lon = 8.5; }, ""},
+      {"lat 0 writes no position", [](RecordValues& s) { s.lat = 0.0, s.lon = 8.5; }, ""},
       {"position in millionths of a degree",
-       [](LapSample& s) { s.lat = 47.2380845, s.lon = -8.6112035; },
+       [](RecordValues& s) { s.lat = 47.2380845, s.lon = -8.6112035; },
        "\"ln\":-8611204,\"lt\":47238085"},
       {"a position that is not a number passes the test and is written as 0",
-       [](LapSample& s) { s.lat = std::nan(""), s.lon = 1e300; },
+       [](RecordValues& s) { s.lat = std::nan(""), s.lon = 1e300; },
        "\"ln\":9223372036854775807,\"lt\":0"},
   };
   for (const Case& c : cases) {
-    LapSample s;
+    RecordValues s;
     c.set(s);
     const std::string text = sample_text(s);
     std::string extra;
@@ -104,14 +104,14 @@ TEST(SesscanSample, OptionalMembersAndTheirThresholds) {
 }
 
 TEST(SesscanSample, FlagsSpeedAndSaturation) {
-  LapSample s;
+  RecordValues s;
   s.drs_status = 2;
   s.abs_active = true;
   s.speed = 83.456789f;
   s.rpm = 3e9f;
   s.brake = -3e9f;
   s.throttle = std::numeric_limits<float>::quiet_NaN();
-  const sesscan::SampleRow row = sesscan::encode_sample(s);
+  const sesscan::SampleRow row = sesscan::encode_row(s, 0.0);
   EXPECT_EQ(row.fl, 29);
   EXPECT_EQ(telemetry::json_double_text(row.s), "83.45999908447266");
   EXPECT_EQ(row.r, 2147483647);
@@ -120,7 +120,7 @@ TEST(SesscanSample, FlagsSpeedAndSaturation) {
   s.drs_status = 3;
   s.tc_active = true;
   s.abs_active = false;
-  EXPECT_EQ(sesscan::encode_sample(s).fl, 26);
+  EXPECT_EQ(sesscan::encode_row(s, 0.0).fl, 26);
   s.speed = std::numeric_limits<float>::infinity();
   EXPECT_NE(sample_text(s).find("\"s\":null"), std::string::npos);
 }

@@ -22,7 +22,7 @@ TEST(LapSummaryTest, EmptyLapIsAllZeros) {
 }
 
 TEST(LapSummaryTest, AveragesAndPeaksIn32Bits) {
-  LapSamples lap(3);
+  std::vector<RecordValues> lap(3);
   lap[0].speed = 10.1f;
   lap[1].speed = 20.2f;
   lap[2].speed = 30.3f;
@@ -52,8 +52,8 @@ TEST(LapSummaryTest, AveragesAndPeaksIn32Bits) {
 }
 
 TEST(LapSummaryTest, MaximaStartAtZeroAndIgnoreNaN) {
-  LapSamples lap(2);
-  for (LapSample& x : lap) {
+  std::vector<RecordValues> lap(2);
+  for (RecordValues& x : lap) {
     x.speed = -3.0f;
     x.rpm = kNaN;
     x.brake = -0.5f;
@@ -78,7 +78,7 @@ TEST(LapSummaryTest, FuelUsedIsNeverNegative) {
   };
   for (const Case& c : {Case{10.0f, 10.0f, 0.0f}, Case{5.0f, 20.0f, 0.0f}, Case{kNaN, 3.0f, 0.0f},
                         Case{0.0f, 0.0f, 0.0f}, Case{40.0f, 37.5f, 2.5f}}) {
-    LapSamples lap(4);
+    std::vector<RecordValues> lap(4);
     lap.front().fuel_level = c.start;
     lap.back().fuel_level = c.end;
     lap[1].fuel_level = 99.0f;  // only the first and the last sample count
@@ -89,7 +89,7 @@ TEST(LapSummaryTest, FuelUsedIsNeverNegative) {
 }
 
 TEST(LapSummaryTest, SpeedThatIsNotANumberMakesTheAverageNull) {
-  LapSamples lap(2);
+  std::vector<RecordValues> lap(2);
   lap[0].speed = 50.0f;
   lap[1].speed = kNaN;
   lap[0].fuel_level = 0.3f;

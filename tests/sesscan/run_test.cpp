@@ -294,9 +294,10 @@ TEST(SesscanRun, UsageAndErrorLines) {
       {"output folder missing",
        {rec, "--quiet", "--output", dir.file("none/out.json")},
        "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n"},
+      // The whole document fits the write buffer: its one write is the final flush.
       {"output to a full device",
        {rec, "--quiet", "--output", "/dev/full"},
-       "Error: Error(\"No space left on device (os error 28)\", line: 0, column: 0)\n"},
+       "Error: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n"},
       {"output is the recording",
        {rec, "--quiet", "--output", dir.path() + "/./two.ibt"},
        "Error: Error { kind: InvalidInput, message: \"output file is the input recording\" }\n"},

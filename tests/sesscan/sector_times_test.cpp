@@ -14,10 +14,10 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Samples 10 ms apart from 1000 ms on, so entry k of a result counts samples times 10.
-LapSamples lap_at(const std::vector<float>& pcts) {
-  LapSamples lap;
+std::vector<RecordValues> lap_at(const std::vector<float>& pcts) {
+  std::vector<RecordValues> lap;
   for (std::size_t i = 0; i < pcts.size(); ++i) {
-    LapSample s;
+    RecordValues s;
     s.time_ms = 1000 + 10 * static_cast<std::uint32_t>(i);
     s.lap_dist_pct = pcts[i];
     lap.push_back(s);
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(SectorTimesWrapTest, TimesAreUnsigned32BitDifferences) {
-  LapSamples lap = lap_at({0.1f, 0.5f, 0.6f});
+  std::vector<RecordValues> lap = lap_at({0.1f, 0.5f, 0.6f});
   lap[0].time_ms = 4294967290u;
   lap[1].time_ms = 4;  // 10 ms after the first, past the 32-bit limit
   lap[2].time_ms = 14;

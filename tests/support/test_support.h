@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ibtwrite/ibt_writer.h"
+#include "telemetry/ibt_file.h"
 #include "telemetry/text_sink.h"
 
 namespace testing_support {
@@ -30,6 +31,11 @@ class TempDir {
  private:
   std::string path_;
 };
+
+/// Opening as a whole-session analysis does: the session text is read, and record 0 falls back
+/// to the end of the session text.
+inline const telemetry::OpenOptions kWithSessionText{
+    telemetry::RecordStart::DataOffsetOrAfterSessionText, true};
 
 struct RunOutput {
   int status = -1;

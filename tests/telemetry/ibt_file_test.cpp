@@ -12,6 +12,7 @@ namespace {
 
 using namespace telemetry;
 using testing_support::IbtFixture;
+using testing_support::kWithSessionText;
 using testing_support::TempDir;
 using testing_support::VarType;
 
@@ -44,7 +45,7 @@ TEST(IbtFile, ErrorFormsFromRealFileOperations) {
        "Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }"},
   };
   for (const Case& c : cases) {
-    auto file = open_ibt_file(c.path, false);
+    auto file = open_ibt_file(c.path, telemetry::OpenOptions{});
     ASSERT_FALSE(file) << c.path;
     EXPECT_EQ(describe(file.error()), c.description) << c.path;
   }
@@ -80,7 +81,7 @@ TEST(IbtFile, ChannelLookupIsExactAndFirstWins) {
   fx.add_channel("  Gear ", VarType::Int);
   TempDir dir;
   fx.write(dir.file("r.ibt"));
-  auto file = open_ibt_file(dir.file("r.ibt"), false);
+  auto file = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
   ASSERT_TRUE(file);
   const VarHeader* speed = find_channel(file->channels, "Speed");
   ASSERT_NE(speed, nullptr);
@@ -130,7 +131,7 @@ TEST(IbtFile, ChannelThatDoesNotFitOrNegativeRecordLength) {
   fx.add_channel("Lat", VarType::Double, 4);
   fx.layout().record_length = 11;
   fx.write(dir.file("r.ibt"));
-  auto file = open_ibt_file(dir.file("r.ibt"), false);
+  auto file = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
   ASSERT_TRUE(file);
   EXPECT_TRUE(resolve_channel(*file, "Speed", ChannelRead::F32));
   EXPECT_TRUE(resolve_channel(*file, "Missing", ChannelRead::F64));
@@ -156,7 +157,7 @@ TEST(IbtFile, SessionTextAndRecordStart) {
   fx.add_record({{"Speed", 8.0}});
   fx.write(dir.file("r.ibt"));
 
-  auto with_text = open_ibt_file(dir.file("r.ibt"), true);
+  auto with_text = open_ibt_file(dir.file("r.ibt"), kWithSessionText);
   ASSERT_TRUE(with_text);
   EXPECT_EQ(with_text->session_text, "TrackDisplayName: X");
   // data_offset 0: records follow the session text for the session tool.
@@ -167,7 +168,7 @@ TEST(IbtFile, SessionTextAndRecordStart) {
   EXPECT_FALSE(read_record(*with_text));  // past the last record
 
   // The lap tool takes data_offset as it stands: record 0 starts at position 0.
-  auto without = open_ibt_file(dir.file("r.ibt"), false);
+  auto without = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
   ASSERT_TRUE(without);
   EXPECT_TRUE(without->session_text.empty());
   EXPECT_EQ(*data_start(*without), 0u);
@@ -179,18 +180,19 @@ TEST(IbtFile, HugeLengthsFailWithoutAllocatingThem) {
   fx.layout().session_info_length = 0x7fffffff;
   fx.layout().channel_count = 0x7fffffff;
   fx.write(dir.file("r.ibt"));
-  auto file = open_ibt_file(dir.file("r.ibt"), true);
+  auto file = open_ibt_file(dir.file("r.ibt"), kWithSessionText);
   ASSERT_FALSE(file);
-  EXPECT_EQ(file.error().form, Error::Form::UnexpectedEof);
+  EXPECT_EQ(file.error().kind, Error::Kind::UnexpectedEof);
 
-  auto no_text = open_ibt_file(dir.file("r.ibt"), false);  // channel table runs past the end
+  auto no_text = open_ibt_file(dir.file("r.ibt"),
+                               telemetry::OpenOptions{});  // channel table runs past the end
   ASSERT_FALSE(no_text);
-  EXPECT_EQ(no_text.error().form, Error::Form::UnexpectedEof);
+  EXPECT_EQ(no_text.error().kind, Error::Kind::UnexpectedEof);
 
   IbtFixture neg;
   neg.layout().session_info_length = -1;
   neg.write(dir.file("n.ibt"));
-  auto negative = open_ibt_file(dir.file("n.ibt"), true);
+  auto negative = open_ibt_file(dir.file("n.ibt"), kWithSessionText);
   ASSERT_FALSE(negative);
   EXPECT_EQ(describe(negative.error()),
             "Error { kind: InvalidData, message: \"session information length is negative\" }");
@@ -203,7 +205,7 @@ TEST(IbtFile, RecordsReadThroughTheBufferAcrossManyRecords) {
   fx.layout().record_length = 1000;  // records straddle the 8192-byte buffer
   for (int i = 0; i < 40; ++i) fx.add_record({{"Lap", i}});
   fx.write(dir.file("r.ibt"));
-  auto file = open_ibt_file(dir.file("r.ibt"), false);
+  auto file = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
   ASSERT_TRUE(file);
   const auto lap = *resolve_channel(*file, "Lap", ChannelRead::I32);
   ASSERT_TRUE(seek_record(*file, 3));

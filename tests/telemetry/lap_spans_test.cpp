@@ -34,11 +34,11 @@ std::vector<LapSpan> spans_of(const std::vector<Rec>& records, bool close_runnin
                    {"LapDistPct", r.pct}});
   }
   fx.write(dir.file("r.ibt"));
-  auto file = open_ibt_file(dir.file("r.ibt"), false);
+  auto file = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
   EXPECT_TRUE(file);
-  LapChannels ch{*resolve_channel(*file, "SessionTime", ChannelRead::F64),
-                 *resolve_channel(*file, "Lap", ChannelRead::I32),
-                 *resolve_channel(*file, "LapDistPct", ChannelRead::F32), false};
+  LapBoundaryChannels ch{*resolve_channel(*file, "SessionTime", ChannelRead::F64),
+                         *resolve_channel(*file, "Lap", ChannelRead::I32),
+                         *resolve_channel(*file, "LapDistPct", ChannelRead::F32), false};
   EXPECT_TRUE(seek_record(*file, 0));
   auto spans = detect_lap_spans(*file, ch, close_running_lap);
   EXPECT_TRUE(spans);

@@ -21,6 +21,7 @@
 namespace {
 
 using namespace telemetry;
+using testing_support::kWithSessionText;
 using testing_support::read_file;
 using testing_support::TempDir;
 
@@ -100,7 +101,7 @@ TEST(Ibtgen, SameOptionsGiveTheSameBytesAndTheDurationFixesTheRecordCount) {
   EXPECT_EQ(a, read_file(dir.file("b.ibt")));
   EXPECT_NE(a, read_file(dir.file("c.ibt")));
 
-  auto f = open_ibt_file(dir.file("a.ibt"), true);
+  auto f = open_ibt_file(dir.file("a.ibt"), kWithSessionText);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->record_count, 2700);
   const Trace tr = read_trace(*f);
@@ -117,7 +118,7 @@ TEST(Ibtgen, HeaderChannelsAndSessionTextDescribeTheFile) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("records"), std::string::npos) << "one-line summary on stderr";
 
-  auto f = open_ibt_file(path, true);
+  auto f = open_ibt_file(path, kWithSessionText);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->data_offset + static_cast<std::int64_t>(f->record_count) * f->record_length,
             static_cast<std::int64_t>(std::filesystem::file_size(path)));
@@ -162,15 +163,15 @@ TEST(Ibtgen, LapsAreValidAndTheirDeadReckonedPathCloses) {
   TempDir dir;
   const std::string path = dir.file("r.ibt");
   ASSERT_EQ(generate(dir, "--laps 2 --seed 5 --out " + path).status, 0);
-  auto f = open_ibt_file(path, false);
+  auto f = open_ibt_file(path, telemetry::OpenOptions{});
   ASSERT_TRUE(f);
   const Trace tr = read_trace(*f);
 
   // Box to line (0), out-lap (1), flying laps (2, 3), a last lap cut off (4): Lap changes and
   // LapDistPct wraps fall on the same records, so every lap is exactly one span.
-  LapChannels ch{*resolve_channel(*f, "SessionTime", ChannelRead::F64),
-                 *resolve_channel(*f, "Lap", ChannelRead::I32),
-                 *resolve_channel(*f, "LapDistPct", ChannelRead::F32), false};
+  LapBoundaryChannels ch{*resolve_channel(*f, "SessionTime", ChannelRead::F64),
+                         *resolve_channel(*f, "Lap", ChannelRead::I32),
+                         *resolve_channel(*f, "LapDistPct", ChannelRead::F32), false};
   ASSERT_TRUE(seek_record(*f, 0));
   auto spans = detect_lap_spans(*f, ch, true);
   ASSERT_TRUE(spans);

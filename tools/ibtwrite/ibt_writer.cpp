@@ -4,12 +4,16 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "telemetry/ibt_layout.h"
+
 namespace ibtwrite {
 namespace {
 
-constexpr std::int32_t kHeaderSize = 112;
-constexpr std::int32_t kDiskHeaderSize = 32;
-constexpr std::int32_t kVarHeaderSize = 144;
+namespace header = telemetry::ibt_header;
+namespace channel_header = telemetry::ibt_channel_header;
+constexpr auto kHeaderSize = static_cast<std::int32_t>(header::kSize);
+constexpr auto kDiskHeaderSize = static_cast<std::int32_t>(telemetry::ibt_disk_header::kSize);
+constexpr auto kVarHeaderSize = static_cast<std::int32_t>(channel_header::kSize);
 
 void put_i32(std::string& out, std::size_t at, std::int32_t v) {
   std::memcpy(out.data() + at, &v, 4);
@@ -41,31 +45,35 @@ IbtOffsets natural_offsets(const IbtLayout& layout) {
 std::string encode_prefix(const IbtLayout& layout) {
   const IbtOffsets o = natural_offsets(layout);
   std::string out(static_cast<std::size_t>(o.data_offset), '\0');
-  put_i32(out, 0, 2);   // version
-  put_i32(out, 4, 1);   // status
-  put_i32(out, 8, 60);  // tick rate
-  put_i32(out, 12, 0);
+  put_i32(out, header::kVersion, 2);
+  put_i32(out, header::kStatus, 1);
+  put_i32(out, header::kTickRate, telemetry::kRecordsPerSecond);
+  put_i32(out, header::kSessionInfoUpdate, 0);
   put_i32(
-      out, 16,
+      out, header::kSessionInfoLength,
       layout.session_info_length.value_or(static_cast<std::int32_t>(layout.session_text.size())));
-  put_i32(out, 20, layout.session_info_offset.value_or(o.session_info_offset));
-  put_i32(out, 24,
+  put_i32(out, header::kSessionInfoOffset,
+          layout.session_info_offset.value_or(o.session_info_offset));
+  put_i32(out, header::kChannelCount,
           layout.channel_count.value_or(static_cast<std::int32_t>(layout.channels.size())));
-  put_i32(out, 28, layout.channel_header_offset.value_or(o.channel_header_offset));
-  put_i32(out, 32, 1);  // buffer count
-  put_i32(out, 36, layout.record_length);
-  put_i32(out, 48, 0);
-  put_i32(out, 52, layout.data_offset.value_or(o.data_offset));
-  put_i32(out, kHeaderSize + 28, layout.record_count.value_or(0));
+  put_i32(out, header::kChannelHeaderOffset,
+          layout.channel_header_offset.value_or(o.channel_header_offset));
+  put_i32(out, header::kBufferCount, 1);
+  put_i32(out, header::kRecordLength, layout.record_length);
+  put_i32(out, header::kBufferTickCount, 0);
+  put_i32(out, header::kDataOffset, layout.data_offset.value_or(o.data_offset));
+  put_i32(out, telemetry::ibt_disk_header::kRecordCount, layout.record_count.value_or(0));
 
   for (std::size_t i = 0; i < layout.channels.size(); ++i) {
     const ChannelDef& c = layout.channels[i];
     const std::size_t at = static_cast<std::size_t>(o.channel_header_offset) + i * kVarHeaderSize;
-    put_i32(out, at + 0, static_cast<std::int32_t>(c.type));
-    put_i32(out, at + 4, c.offset);
-    put_i32(out, at + 8, c.count);
-    std::memcpy(out.data() + at + 16, c.name.data(), std::min<std::size_t>(c.name.size(), 32));
-    std::memcpy(out.data() + at + 112, c.unit.data(), std::min<std::size_t>(c.unit.size(), 32));
+    put_i32(out, at + channel_header::kType, static_cast<std::int32_t>(c.type));
+    put_i32(out, at + channel_header::kValueOffset, c.offset);
+    put_i32(out, at + channel_header::kCount, c.count);
+    std::memcpy(out.data() + at + channel_header::kName, c.name.data(),
+                std::min(c.name.size(), channel_header::kNameSize));
+    std::memcpy(out.data() + at + channel_header::kUnit, c.unit.data(),
+                std::min(c.unit.size(), channel_header::kUnitSize));
   }
   std::memcpy(out.data() + o.session_info_offset, layout.session_text.data(),
               layout.session_text.size());

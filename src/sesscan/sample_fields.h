@@ -1,0 +1,181 @@
+#pragma once
+// The session document's sample objects: the 31 channels read from each record of a lap (in
+// lookup order), the decoded record the per-lap analyses read, and the compact encoded row with
+// the table of its members in key order.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "telemetry/sample_table.h"
+
+namespace sesscan {
+
+/// The typed, unrounded values of one record of a lap.
+struct RecordValues {
+  double session_time = 0.0;
+  std::uint32_t time_ms = 0;  // since the lap's start, rounded
+  std::int32_t lap = 0;
+  float lap_dist_pct = 0.0f;
+  float brake = 0.0f;
+  float throttle = 0.0f;
+  float speed = 0.0f;
+  std::int32_t gear = 0;
+  float rpm = 0.0f;
+  float steering = 0.0f;
+  float lat_accel = 0.0f;
+  float long_accel = 0.0f;
+  double lat = 0.0;
+  double lon = 0.0;
+  float yaw_rate = 0.0f;
+  float yaw = 0.0f;
+  float clutch = 0.0f;
+  float pitch = 0.0f;
+  float roll = 0.0f;
+  float vert_accel = 0.0f;
+  bool abs_active = false;
+  bool tc_active = false;
+  std::int32_t drs_status = 0;
+  float fuel_level = 0.0f;
+  std::array<float, 4> tire_temp{};  // LF, RF, LR, RR
+  std::array<float, 4> tire_wear{};  // LF, RF, LR, RR
+};
+
+/// One sample object, encoded: the scaled integers, the rounded speed and which of the
+/// conditional members are present. About a fifth of its JSON text.
+struct SampleRow {
+  enum Present : std::uint16_t {
+    kGps = 1 << 0,  // lt and ln
+    kYawRate = 1 << 1,
+    kYaw = 1 << 2,
+    kClutch = 1 << 3,
+    kPitch = 1 << 4,
+    kRoll = 1 << 5,
+    kVertAccel = 1 << 6,
+    kFuel = 1 << 7,
+    kTireTemp = 1 << 8,
+    kTireWear = 1 << 9,
+  };
+  std::int64_t lt = 0, ln = 0;
+  std::uint32_t ts = 0;
+  float s = 0.0f;
+  std::int32_t d = 0, b = 0, th = 0, g = 0, r = 0, st = 0, la = 0, lo = 0;
+  std::int32_t yr = 0, yw = 0, cl = 0, pi = 0, ro = 0, va = 0, fu = 0;
+  std::array<std::int32_t, 4> tt{}, tw{};
+  std::uint16_t present = 0;
+  std::uint8_t fl = 0;
+};
+
+namespace fields {
+
+using telemetry::ChannelField;
+using telemetry::ChannelRead;
+using telemetry::Encode;
+using telemetry::Presence;
+using telemetry::Rounding;
+using telemetry::SampleField;
+using telemetry::Slot;
+using telemetry::ValueType;
+
+#define IBT_VALUE(member) offsetof(RecordValues, member)
+#define IBT_ROW(member) offsetof(SampleRow, member)
+
+/// The channels in the order they are looked up (the first that does not fit in a record decides
+/// the error).
+inline constexpr std::array<ChannelField, 31> kChannels = {{
+    {"SessionTime", ChannelRead::F64, IBT_VALUE(session_time)},
+    {"Lap", ChannelRead::I32, IBT_VALUE(lap)},
+    {"LapDistPct", ChannelRead::F32, IBT_VALUE(lap_dist_pct)},
+    {"Brake", ChannelRead::F32, IBT_VALUE(brake)},
+    {"Throttle", ChannelRead::F32, IBT_VALUE(throttle)},
+    {"Speed", ChannelRead::F32, IBT_VALUE(speed)},
+    {"Gear", ChannelRead::I32, IBT_VALUE(gear)},
+    {"RPM", ChannelRead::F32, IBT_VALUE(rpm)},
+    {"SteeringWheelAngle", ChannelRead::F32, IBT_VALUE(steering)},
+    {"LatAccel", ChannelRead::F32, IBT_VALUE(lat_accel)},
+    {"LongAccel", ChannelRead::F32, IBT_VALUE(long_accel)},
+    {"Lat", ChannelRead::F64, IBT_VALUE(lat)},
+    {"Lon", ChannelRead::F64, IBT_VALUE(lon)},
+    {"YawRate", ChannelRead::F32, IBT_VALUE(yaw_rate)},
+    {"Yaw", ChannelRead::F32, IBT_VALUE(yaw)},
+    {"Clutch", ChannelRead::F32, IBT_VALUE(clutch)},
+    {"Pitch", ChannelRead::F32, IBT_VALUE(pitch)},
+    {"Roll", ChannelRead::F32, IBT_VALUE(roll)},
+    {"VertAccel", ChannelRead::F32, IBT_VALUE(vert_accel)},
+    {"BrakeABSactive", ChannelRead::Bool, IBT_VALUE(abs_active)},
+    {"dcTractionControl", ChannelRead::Bool, IBT_VALUE(tc_active)},
+    {"FuelLevel", ChannelRead::F32, IBT_VALUE(fuel_level)},
+    {"LFtempCM", ChannelRead::F32, IBT_VALUE(tire_temp) + 0 * sizeof(float)},
+    {"RFtempCM", ChannelRead::F32, IBT_VALUE(tire_temp) + 1 * sizeof(float)},
+    {"LRtempCM", ChannelRead::F32, IBT_VALUE(tire_temp) + 2 * sizeof(float)},
+    {"RRtempCM", ChannelRead::F32, IBT_VALUE(tire_temp) + 3 * sizeof(float)},
+    {"LFwearM", ChannelRead::F32, IBT_VALUE(tire_wear) + 0 * sizeof(float)},
+    {"RFwearM", ChannelRead::F32, IBT_VALUE(tire_wear) + 1 * sizeof(float)},
+    {"LRwearM", ChannelRead::F32, IBT_VALUE(tire_wear) + 2 * sizeof(float)},
+    {"RRwearM", ChannelRead::F32, IBT_VALUE(tire_wear) + 3 * sizeof(float)},
+    {"DRS_Status", ChannelRead::I32, IBT_VALUE(drs_status)},
+}};
+
+constexpr auto kHalf = Rounding::HalfAwayFromZero;
+
+/// A 32-bit value times scale, rounded half away from zero into a signed 32-bit integer.
+constexpr SampleField scaled(std::string_view key, std::size_t value, double scale, std::size_t row,
+                             Presence presence = Presence::Always, float threshold = 0.0f,
+                             std::uint16_t bit = 0) {
+  return SampleField{key,   Encode::Scaled, ValueType::F32, value, scale,
+                     kHalf, presence,       threshold,      bit,   Slot::I32,
+                     row};
+}
+
+/// The sample object's members in key order: key, source, scale, presence, row member.
+inline constexpr std::array<SampleField, 22> kFields = {{
+    scaled("b", IBT_VALUE(brake), 10000.0, IBT_ROW(b)),
+    scaled("cl", IBT_VALUE(clutch), 10000.0, IBT_ROW(cl), Presence::Above, 0.001f,
+           SampleRow::kClutch),
+    scaled("d", IBT_VALUE(lap_dist_pct), 10000.0, IBT_ROW(d)),
+    // ABS (1), traction control (2), DRS open (4), and 8 | 16 always set.
+    {"fl", Encode::ByTool, ValueType::Bool, 0, 1.0, kHalf, Presence::Always, 0.0f, 0, Slot::U8,
+     IBT_ROW(fl)},
+    scaled("fu", IBT_VALUE(fuel_level), 10.0, IBT_ROW(fu), Presence::Above, 0.0f, SampleRow::kFuel),
+    {"g", Encode::Scaled, ValueType::I32, IBT_VALUE(gear), 1.0, kHalf, Presence::Always, 0.0f, 0,
+     Slot::I32, IBT_ROW(g)},
+    scaled("la", IBT_VALUE(lat_accel), 1000.0, IBT_ROW(la)),
+    {"ln", Encode::Scaled, ValueType::F64, IBT_VALUE(lon), 1000000.0, kHalf, Presence::ByTool, 0.0f,
+     SampleRow::kGps, Slot::I64, IBT_ROW(ln)},
+    scaled("lo", IBT_VALUE(long_accel), 1000.0, IBT_ROW(lo)),
+    {"lt", Encode::Scaled, ValueType::F64, IBT_VALUE(lat), 1000000.0, kHalf, Presence::ByTool, 0.0f,
+     SampleRow::kGps, Slot::I64, IBT_ROW(lt)},
+    scaled("pi", IBT_VALUE(pitch), 1000.0, IBT_ROW(pi), Presence::AbsAbove, 0.001f,
+           SampleRow::kPitch),
+    scaled("r", IBT_VALUE(rpm), 1.0, IBT_ROW(r)),
+    scaled("ro", IBT_VALUE(roll), 1000.0, IBT_ROW(ro), Presence::AbsAbove, 0.001f,
+           SampleRow::kRoll),
+    {"s", Encode::Hundredths, ValueType::F32, IBT_VALUE(speed), 100.0, kHalf, Presence::Always,
+     0.0f, 0, Slot::F32, IBT_ROW(s)},
+    scaled("st", IBT_VALUE(steering), 1000.0, IBT_ROW(st)),
+    scaled("th", IBT_VALUE(throttle), 10000.0, IBT_ROW(th)),
+    {"ts", Encode::MillisecondsSinceStart, ValueType::F64, IBT_VALUE(session_time), 1000.0, kHalf,
+     Presence::Always, 0.0f, 0, Slot::U32, IBT_ROW(ts)},
+    {"tt", Encode::Scaled, ValueType::F32, IBT_VALUE(tire_temp), 10.0, kHalf, Presence::AnyAbove,
+     0.0f, SampleRow::kTireTemp, Slot::I32x4, IBT_ROW(tt), 4},
+    {"tw", Encode::Scaled, ValueType::F32, IBT_VALUE(tire_wear), 1000.0, kHalf, Presence::AnyAbove,
+     0.0f, SampleRow::kTireWear, Slot::I32x4, IBT_ROW(tw), 4},
+    scaled("va", IBT_VALUE(vert_accel), 1000.0, IBT_ROW(va), Presence::AbsAbove, 0.01f,
+           SampleRow::kVertAccel),
+    scaled("yr", IBT_VALUE(yaw_rate), 1000.0, IBT_ROW(yr), Presence::AbsAbove, 0.001f,
+           SampleRow::kYawRate),
+    scaled("yw", IBT_VALUE(yaw), 1000.0, IBT_ROW(yw), Presence::AbsAbove, 0.001f, SampleRow::kYaw),
+}};
+
+#undef IBT_VALUE
+#undef IBT_ROW
+
+static_assert(telemetry::keys_in_writer_order(kFields), "sample keys must be in ascending order");
+static_assert(telemetry::presence_bits_assigned(kFields));
+
+}  // namespace fields
+
+using fields::kChannels;
+using fields::kFields;
+
+}  // namespace sesscan

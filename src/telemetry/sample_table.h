@@ -1,0 +1,372 @@
+#pragma once
+// Sample tables: one object per record of a lap, described by two constexpr tables per document
+// kind. The channel table says which channels are read, how, and into which member of the
+// decoded record; the field table says, member by member of the sample object, its JSON key,
+// where its value comes from, the scale, rounding and integer width of its encoding, when it is
+// present, and where the encoded value is kept in the compact row. The same tables drive channel
+// lookup, decoding, encoding and writing, so a key, its scale and its place in the text are
+// stated once.
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "telemetry/ibt_file.h"
+#include "telemetry/json_writer.h"
+#include "telemetry/numeric.h"
+#include "telemetry/result.h"
+#include "telemetry/sample_table_writer.h"
+
+namespace telemetry {
+
+/// One channel a tool reads and the member of its decoded record that receives the value.
+/// Array members (four wheels) are addressed by the member's offset plus element * width.
+struct ChannelField {
+  std::string_view name;
+  ChannelRead read;
+  std::size_t value_offset;  // offsetof(RecordValues, member) + element * sizeof(element)
+};
+
+/// The type of a decoded value (follows from how it was read).
+enum class ValueType : std::uint8_t { F32, F64, I32, I8, Bool };
+
+/// How a field's value is made from the decoded record.
+enum class Encode : std::uint8_t {
+  /// value x scale, rounded, saturated into the row's integer width; integer values are copied
+  /// (saturated) without scaling.
+  Scaled,
+  /// The speed form: roundf(value x 100) / 100 as a 32-bit float.
+  Hundredths,
+  /// Milliseconds since the lap's start time: (value - start) x 1000, rounded, saturated.
+  MillisecondsSinceStart,
+  /// Filled in by the tool (flags, positions known only once the lap is complete).
+  ByTool,
+};
+
+enum class Rounding : std::uint8_t { HalfAwayFromZero, TowardZero };
+
+/// When a field appears in its sample object.
+enum class Presence : std::uint8_t {
+  Always,
+  /// |value| > threshold.
+  AbsAbove,
+  /// value > threshold (so NaN and values at or below it leave the member out).
+  Above,
+  /// Any of the `count` values > threshold.
+  AnyAbove,
+  /// Decided by the tool (GPS coordinates, positions).
+  ByTool,
+};
+
+/// The storage of an encoded value in the row; decides its JSON form (signed, unsigned, float,
+/// or an array of four signed integers).
+enum class Slot : std::uint8_t { I8, I16, I32, I64, U8, U32, F32, I32x4 };
+
+struct SampleField {
+  std::string_view key;
+  Encode encode;
+  ValueType source_type;
+  std::size_t source_offset;  // offsetof(RecordValues, member)
+  double scale;               // applied in the source's precision (32-bit values: as a float)
+  Rounding rounding;
+  Presence presence;
+  float threshold;
+  std::uint32_t presence_bit;  // 0 for fields that are always present
+  Slot slot;
+  std::size_t row_offset;  // offsetof(SampleRow, member)
+  std::uint8_t count = 1;  // 4 for the wheel arrays
+};
+
+/// True when the keys are in strictly ascending byte order: the order of an object's members in
+/// the text.
+template <std::size_t N>
+consteval bool keys_in_writer_order(const std::array<SampleField, N>& fields) {
+  for (std::size_t i = 1; i < N; ++i) {
+    if (!(fields[i - 1].key < fields[i].key)) return false;
+  }
+  return true;
+}
+
+/// True when every conditional field has a presence bit and no field that is always present has
+/// one (fields decided together, such as a GPS pair, share their bit).
+template <std::size_t N>
+consteval bool presence_bits_assigned(const std::array<SampleField, N>& fields) {
+  for (const SampleField& f : fields) {
+    if ((f.presence == Presence::Always) != (f.presence_bit == 0)) return false;
+  }
+  return true;
+}
+
+/// The position of a channel in a table; a name the table lacks does not compile.
+template <std::size_t N>
+consteval std::size_t channel_index(const std::array<ChannelField, N>& table,
+                                    std::string_view name) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (table[i].name == name) return i;
+  }
+  throw "no such channel in the table";
+}
+
+/// The resolved channels of a table, in the table's order.
+template <std::size_t N>
+using ChannelHandles = std::array<ChannelHandle, N>;
+
+/// Looks the channels up in the table's order; the first channel that does not fit in a record
+/// ends the lookup with its error.
+template <std::size_t N>
+Result<ChannelHandles<N>> resolve_channels(const IbtFile& file,
+                                           const std::array<ChannelField, N>& table) {
+  ChannelHandles<N> handles{};
+  for (std::size_t i = 0; i < N; ++i) {
+    auto handle = resolve_channel(file, table[i].name, table[i].read);
+    if (!handle) return Failure(std::move(handle).error());
+    handles[i] = *handle;
+  }
+  return handles;
+}
+
+namespace detail {
+
+template <class T, class Object>
+inline T load_member(const Object& object, std::size_t offset) {
+  T v;
+  std::memcpy(&v, reinterpret_cast<const unsigned char*>(&object) + offset, sizeof(T));
+  return v;
+}
+
+template <class T, class Object>
+inline void store_member(Object& object, std::size_t offset, T v) {
+  std::memcpy(reinterpret_cast<unsigned char*>(&object) + offset, &v, sizeof(T));
+}
+
+template <const auto& kTable, std::size_t I, class Values>
+inline void decode_channel(RecordBytes record, const ChannelHandle& h, Values& values) {
+  constexpr ChannelField f = kTable[I];
+  if constexpr (f.read == ChannelRead::F32) {
+    store_member(values, f.value_offset, read_f32(record, h));
+  } else if constexpr (f.read == ChannelRead::F64) {
+    store_member(values, f.value_offset, read_f64(record, h));
+  } else if constexpr (f.read == ChannelRead::F64Raw) {
+    store_member(values, f.value_offset, read_f64_raw(record, h));
+  } else if constexpr (f.read == ChannelRead::I32) {
+    store_member(values, f.value_offset, read_i32(record, h));
+  } else if constexpr (f.read == ChannelRead::I8) {
+    store_member(values, f.value_offset, read_i8(record, h));
+  } else {
+    store_member(values, f.value_offset, read_bool(record, h));
+  }
+}
+
+template <Slot kSlot>
+struct SlotType;
+template <>
+struct SlotType<Slot::I8> {
+  using type = std::int8_t;
+};
+template <>
+struct SlotType<Slot::I16> {
+  using type = std::int16_t;
+};
+template <>
+struct SlotType<Slot::I32> {
+  using type = std::int32_t;
+};
+template <>
+struct SlotType<Slot::I64> {
+  using type = std::int64_t;
+};
+template <>
+struct SlotType<Slot::U8> {
+  using type = std::uint8_t;
+};
+template <>
+struct SlotType<Slot::U32> {
+  using type = std::uint32_t;
+};
+template <>
+struct SlotType<Slot::F32> {
+  using type = float;
+};
+template <>
+struct SlotType<Slot::I32x4> {
+  using type = std::int32_t;  // per element
+};
+
+template <ValueType kType>
+struct ValueTypeOf;
+template <>
+struct ValueTypeOf<ValueType::F32> {
+  using type = float;
+};
+template <>
+struct ValueTypeOf<ValueType::F64> {
+  using type = double;
+};
+template <>
+struct ValueTypeOf<ValueType::I32> {
+  using type = std::int32_t;
+};
+template <>
+struct ValueTypeOf<ValueType::I8> {
+  using type = std::int8_t;
+};
+template <>
+struct ValueTypeOf<ValueType::Bool> {
+  using type = bool;
+};
+
+/// One value of field I, encoded into the integer type of its slot.
+template <const auto& kFields, std::size_t I, class Int, class Value>
+inline Int encode_value(Value v) {
+  constexpr SampleField f = kFields[I];
+  if constexpr (std::is_integral_v<Value>) {
+    if constexpr (sizeof(Value) <= sizeof(Int) && std::is_signed_v<Value> == std::is_signed_v<Int>)
+      return static_cast<Int>(v);
+    else
+      return saturate_cast<Int>(static_cast<double>(v));
+  } else {
+    const Value scaled = v * static_cast<Value>(f.scale);
+    if constexpr (f.rounding == Rounding::TowardZero) {
+      return saturate_cast<Int>(scaled);
+    } else if constexpr (std::is_same_v<Value, float>) {
+      return saturate_cast<Int>(std::roundf(scaled));
+    } else {
+      return saturate_cast<Int>(std::round(scaled));
+    }
+  }
+}
+
+template <const auto& kFields, std::size_t I, class Value>
+inline bool value_present(Value v) {
+  constexpr SampleField f = kFields[I];
+  if constexpr (f.presence == Presence::AbsAbove) {
+    return std::fabs(v) > static_cast<Value>(f.threshold);
+  } else {
+    return v > static_cast<Value>(f.threshold);
+  }
+}
+
+template <const auto& kFields, std::size_t I, class Values, class Row>
+inline void encode_field(const Values& values, double start_time, Row& row) {
+  constexpr SampleField f = kFields[I];
+  using Value = typename ValueTypeOf<f.source_type>::type;
+  using Stored = typename SlotType<f.slot>::type;
+  if constexpr (f.encode == Encode::ByTool) {
+    return;
+  } else if constexpr (f.encode == Encode::Hundredths) {
+    const auto v = load_member<float>(values, f.source_offset);
+    store_member(row, f.row_offset, std::roundf(v * 100.0f) / 100.0f);
+  } else if constexpr (f.encode == Encode::MillisecondsSinceStart) {
+    const double elapsed = (load_member<double>(values, f.source_offset) - start_time) * 1000.0;
+    if constexpr (f.rounding == Rounding::TowardZero) {
+      store_member(row, f.row_offset, saturate_cast<Stored>(elapsed));
+    } else {
+      store_member(row, f.row_offset, saturate_cast<Stored>(std::round(elapsed)));
+    }
+  } else {
+    constexpr bool kConditional = f.presence == Presence::AbsAbove ||
+                                  f.presence == Presence::Above || f.presence == Presence::AnyAbove;
+    bool present = false;
+    for (std::size_t k = 0; k < f.count; ++k) {
+      const auto v = load_member<Value>(values, f.source_offset + k * sizeof(Value));
+      store_member(row, f.row_offset + k * sizeof(Stored), encode_value<kFields, I, Stored>(v));
+      if constexpr (kConditional) present = present || value_present<kFields, I>(v);
+    }
+    if constexpr (kConditional) {
+      if (present) row.present |= f.presence_bit;
+    }
+  }
+}
+
+template <const auto& kFields, std::size_t I, class Row, class Text>
+inline void write_field(const Row& row, Text& text) {
+  constexpr SampleField f = kFields[I];
+  using Stored = typename SlotType<f.slot>::type;
+  if constexpr (f.presence_bit != 0) {
+    if ((row.present & f.presence_bit) == 0) return;
+  }
+  text.member(I);
+  if constexpr (f.slot == Slot::I32x4) {
+    std::array<std::int32_t, 4> v;
+    std::memcpy(v.data(), reinterpret_cast<const unsigned char*>(&row) + f.row_offset, sizeof v);
+    text.wheels(v);
+  } else if constexpr (f.slot == Slot::F32) {
+    text.f32(load_member<float>(row, f.row_offset));
+  } else if constexpr (std::is_signed_v<Stored>) {
+    text.sint(load_member<Stored>(row, f.row_offset));
+  } else {
+    text.uint(load_member<Stored>(row, f.row_offset));
+  }
+}
+
+template <const auto& kFields, class Row, class Text, std::size_t... I>
+inline void write_row(const Row& row, Text& text, std::index_sequence<I...>) {
+  (write_field<kFields, I>(row, text), ...);
+}
+
+}  // namespace detail
+
+/// Reads one record into the decoded values; absent channels read as 0.
+template <const auto& kChannels, class Values>
+inline Values decode_record(RecordBytes record,
+                            const ChannelHandles<std::size(kChannels)>& handles) {
+  Values values{};
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (detail::decode_channel<kChannels, I>(record, handles[I], values), ...);
+  }
+  (std::make_index_sequence<std::size(kChannels)>{});
+  return values;
+}
+
+/// Encodes the table's fields of one decoded record (all but the tool's own), with the presence
+/// bits of the conditional ones; start_time is the lap's start in seconds.
+template <const auto& kFields, class Row, class Values>
+inline Row encode_row(const Values& values, double start_time) {
+  Row row{};
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (detail::encode_field<kFields, I>(values, start_time, row), ...);
+  }
+  (std::make_index_sequence<std::size(kFields)>{});
+  return row;
+}
+
+/// Writes rows as a JSON array of sample objects, members in the table's (key) order, leaving out
+/// the members whose presence bit is clear.
+template <const auto& kFields, class Row>
+void write_sample_table(JsonWriter& writer, std::span<const Row> rows) {
+  static constexpr std::size_t kCount = std::size(kFields);
+  static constexpr std::array<SampleTableWriter::Field, kCount> kLayout = [] {
+    std::array<SampleTableWriter::Field, kCount> layout{};
+    for (std::size_t i = 0; i < kCount; ++i) {
+      const Slot slot = kFields[i].slot;
+      layout[i] = SampleTableWriter::Field{
+          kFields[i].key, slot == Slot::F32     ? SampleTableWriter::ValueForm::Float
+                          : slot == Slot::I32x4 ? SampleTableWriter::ValueForm::FourIntegers
+                                                : SampleTableWriter::ValueForm::Integer};
+    }
+    return layout;
+  }();
+  SampleTableWriter table(writer, kLayout);
+  if (table.fast()) {
+    for (const Row& row : rows) {
+      SampleTableWriter::RowText text = table.begin_row();
+      detail::write_row<kFields>(row, text, std::make_index_sequence<kCount>{});
+      table.end_row(text);
+    }
+  } else {
+    for (const Row& row : rows) {
+      SampleTableWriter::SlowRow text = table.begin_slow_row();
+      detail::write_row<kFields>(row, text, std::make_index_sequence<kCount>{});
+      table.end_slow_row();
+    }
+  }
+  table.end();
+}
+
+}  // namespace telemetry
