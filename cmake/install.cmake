@@ -11,6 +11,7 @@ set(IBT_TELEMETRY_PUBLIC_HEADERS
     buffered_reader.h
     error.h
     ibt_file.h
+    ibt_layout.h
     json.h
     json_writer.h
     lap_spans.h

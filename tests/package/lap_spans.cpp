@@ -11,12 +11,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <recording.ibt>\n", argv[0]);
     return 2;
   }
-  auto file = telemetry::open_ibt_file(argv[1], false);
+  auto file = telemetry::open_ibt_file(argv[1], telemetry::OpenOptions{});
   if (!file) {
     std::fprintf(stderr, "Error: %s\n", file.error().describe().c_str());
     return 1;
   }
-  telemetry::LapChannels channels;
+  telemetry::LapBoundaryChannels channels;
   for (auto [name, read, handle] :
        {std::tuple{"SessionTime", telemetry::ChannelRead::F64, &channels.session_time},
         std::tuple{"Lap", telemetry::ChannelRead::I32, &channels.lap},
