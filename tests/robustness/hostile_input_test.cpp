@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/harness.h"
+#include "../../fuzz/text_checks.h"
 #include "child_process.h"
 #include "support/test_support.h"
 #include "telemetry/ibt_layout.h"
