@@ -171,24 +171,33 @@ std::string nested_table(const std::vector<Row>& rows, int indent, std::size_t b
   return sink.text();
 }
 
+/// The rows written at several depths, indents and buffer sizes: through a 256-byte buffer they
+/// are always written member by member; with larger buffers, claimed in the buffer where they
+/// fit. The text must be the same either way.
 template <const auto& kFields, class Row>
 void expect_same_text_on_both_paths(const std::vector<Row>& rows) {
-  constexpr int kDeep = 400;  // two spaces a level: a row's longest text is then above 8192 bytes
-  ASSERT_TRUE(rows_fit_the_buffer<kFields>(2, 1 << 20, kDeep));
-  ASSERT_FALSE(rows_fit_the_buffer<kFields>(2, 8192, kDeep));
-  EXPECT_EQ(nested_table<kFields>(rows, 2, 8192, kDeep),
-            nested_table<kFields>(rows, 2, 1 << 20, kDeep));
+  int fast = 0;
+  int slow = 0;
   for (int indent : {0, 2}) {
-    ASSERT_TRUE(rows_fit_the_buffer<kFields>(indent, 8192, 1));
-    ASSERT_FALSE(rows_fit_the_buffer<kFields>(indent, 256, 1));
-    const std::string fast = nested_table<kFields>(rows, indent, 8192, 1);
-    EXPECT_EQ(fast, nested_table<kFields>(rows, indent, 256, 1)) << indent;
-    const std::string compact = nested_table<kFields>(rows, 0, 8192, 1);
-    EXPECT_TRUE(ibtfuzz::is_json_document(compact));
-    if (indent != 0) {
-      EXPECT_EQ(fast, ibtfuzz::pretty_layout(compact, static_cast<std::size_t>(indent)));
+    for (int depth : {1, 4, 12, 400}) {
+      ASSERT_FALSE(rows_fit_the_buffer<kFields>(indent, 256, depth));
+      const std::string reference = nested_table<kFields>(rows, indent, 256, depth);
+      for (std::size_t buffer : {8192u, 1u << 20}) {
+        ++(rows_fit_the_buffer<kFields>(indent, buffer, depth) ? fast : slow);
+        EXPECT_EQ(nested_table<kFields>(rows, indent, buffer, depth), reference)
+            << "indent " << indent << ", depth " << depth << ", buffer " << buffer;
+      }
+      const std::string compact = nested_table<kFields>(rows, 0, 256, depth);
+      if (depth < 60) {  // the checker's nesting limit
+        EXPECT_TRUE(ibtfuzz::is_json_document(compact));
+      }
+      if (indent != 0) {
+        EXPECT_EQ(reference, ibtfuzz::pretty_layout(compact, static_cast<std::size_t>(indent)));
+      }
     }
   }
+  EXPECT_GT(fast, 0);
+  EXPECT_GT(slow, 0);
 }
 
 TEST(SampleTableWriter, RowsClaimedInTheBufferOrWrittenMemberByMemberGiveTheSameText) {
