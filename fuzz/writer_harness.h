@@ -181,7 +181,7 @@ inline std::string written_text(const telemetry::JsonValue& tree, int indent, st
 inline std::string json_writer(Bytes data) {
   static constexpr int kIndents[] = {1, 2, 3, 4, 31, 33, 64, 65, 300};
   static constexpr std::size_t kBuffers[] = {256, 257, 300, 1024, 8192};
-  constexpr std::size_t kLargeBuffer = 1 << 20;
+  constexpr std::size_t kLargeBuffer = 1 << 16;
   ByteReader in(data);
   const int indent = kIndents[in.byte() % std::size(kIndents)];
   const std::size_t buffer = kBuffers[in.byte() % std::size(kBuffers)];
