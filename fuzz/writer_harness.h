@@ -44,12 +44,13 @@ class TreeBuilder {
   /// sample table (three levels) at the bottom.
   static constexpr int kMaxDepth = 48;
 
-  explicit TreeBuilder(ByteReader& in) : in_(in) {}
+  /// max_depth bounds the nesting (at most kMaxDepth).
+  TreeBuilder(ByteReader& in, int max_depth) : in_(in), max_depth_(max_depth) {}
 
   telemetry::JsonValue value(int depth = 0) {
     using telemetry::JsonValue;
     const std::uint8_t kind = in_.byte();
-    const bool leaf_only = depth >= kMaxDepth || in_.empty();
+    const bool leaf_only = depth >= max_depth_ || in_.empty();
     switch (leaf_only ? kind % 7 : kind % 11) {
       case 0:
         return JsonValue::null();
@@ -166,6 +167,7 @@ class TreeBuilder {
   }
 
   ByteReader& in_;
+  int max_depth_;
 };
 
 /// The text of a tree written with this indent through a buffer of this size.
@@ -185,7 +187,9 @@ inline std::string json_writer(Bytes data) {
   ByteReader in(data);
   const int indent = kIndents[in.byte() % std::size(kIndents)];
   const std::size_t buffer = kBuffers[in.byte() % std::size(kBuffers)];
-  const telemetry::JsonValue tree = TreeBuilder(in).value();
+  // Wide indents nest less deeply: their pretty text grows with indent x depth on every line.
+  const telemetry::JsonValue tree =
+      TreeBuilder(in, indent > 4 ? 6 : TreeBuilder::kMaxDepth).value();
 
   const std::string compact = written_text(tree, 0, buffer);
   if (!is_json_document(compact)) return "the compact text is not one JSON value: " + compact;
