@@ -127,14 +127,12 @@ TEST(JsonWriter, GeneratedTreesKeepTheFormsInStep) {
   // Random inputs of the writer's fuzz target: the pretty text without its layout is the compact
   // text, both are independent of the buffer size, and the compact text is valid JSON.
   std::mt19937 random(12345);
-  int with_tables = 0;
   for (int i = 0; i < 400; ++i) {
-    std::vector<std::uint8_t> bytes(random() % 3000);
+    std::vector<std::uint8_t> bytes(3 + random() % 3000);
     for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random());
-    with_tables += bytes.size() > 2 && bytes[2] % 11 >= 9;
+    bytes[2] = static_cast<std::uint8_t>(7 + i % 4);  // an array, an object, a table of each tool
     ASSERT_EQ(ibtfuzz::json_writer(bytes), "") << "input " << i;
   }
-  EXPECT_GT(with_tables, 0);
 }
 
 /// Whether a sample table of this field table, written at `depth` levels with this indent and
