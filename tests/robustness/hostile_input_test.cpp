@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/harness.h"
+#include "../../fuzz/text_checks.h"
 #include "support/test_support.h"
 #include "telemetry/ibt_layout.h"
 #include "tool_run.h"
@@ -277,9 +277,9 @@ const std::string kDone = "Done!";
 const std::string kEof =
     "Error: Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }";
 const std::string kSeekBeforeStart =
-    "Error: " +
-    testing_support::os_error_text("Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }",
-                                   testing_support::kWindowsNegativeSeek);
+    "Error: " + testing_support::os_error_text(
+                    "Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }",
+                    testing_support::kWindowsNegativeSeek);
 const std::string kNegativeRecordLength =
     "Error: Error { kind: InvalidData, message: \"record length is negative\" }";
 const std::string kBaseLap1 = "GPS bounds: lat 47.000000 to 47.000300, lon 8.000000 to 8.000300";
