@@ -35,8 +35,9 @@ Result<ExtractedLap> extract_lap(telemetry::IbtFile& file, const SampleChannels&
   lap.rows.reserve(static_cast<std::size_t>(count));
   lap.path.points.reserve(static_cast<std::size_t>(count));
   IBT_TRY(telemetry::seek_record(file, span.start_record));
+  telemetry::RecordStream records(file, count);
   for (std::uint64_t i = 0; i < count; ++i) {
-    auto record = telemetry::next_record(file);
+    auto record = records.next();
     if (!record) return Failure(std::move(record).error());
     const RecordValues v = read_record_values(*record, channels);
     lap.path.advance(v.yaw, v.yaw_rate, v.speed);

@@ -37,12 +37,14 @@ class Scanner {
     // Records of zero bytes are all alike, so the pass stops after the first one (the spans are
     // the same) instead of running through 2^31 empty records.
     const std::uint64_t reads = file_.record_length == 0 ? 1 : limit;
+    telemetry::RecordStream records(file_, reads);
     for (std::uint64_t i = 0; i < reads; ++i) {
-      auto record = telemetry::next_record(file_);
+      auto record = records.next();
       if (!record) return Failure(std::move(record).error());
       RecordValues v = read_record_values(*record, channels_, 0.0);
       if (auto closed = detector_.feed(i, v.session_time, v.lap, v.lap_dist_pct)) {
-        IBT_TRY(close_span(*closed, i + 1));
+        // Should the span be read again, the file goes on after the records already read.
+        IBT_TRY(close_span(*closed, i + 1 + records.buffered()));
       }
       // The start of the record's span is known once the record was fed.
       v.time_ms = milliseconds_since(v.session_time, detector_.current_start_time());
@@ -63,7 +65,8 @@ class Scanner {
     kept_.push_back(v);
   }
 
-  /// Finishes the span that just closed; next_record is the record the pass reads next.
+  /// Finishes the span that just closed; next_record is the record the pass reads next from the
+  /// file.
   Result<void> close_span(const LapSpan& span, std::uint64_t next_record) {
     ++scan_.lap_count;
     const bool kept_whole = !overflowed_ && kept_.size() == telemetry::span_record_count(span);
@@ -84,8 +87,9 @@ class Scanner {
     kept_.clear();
     const std::uint64_t count = telemetry::span_record_count(span);
     IBT_TRY(telemetry::seek_record(file_, span.start_record));
+    telemetry::RecordStream records(file_, count);
     for (std::uint64_t i = 0; i < count; ++i) {
-      auto record = telemetry::next_record(file_);
+      auto record = records.next();
       if (!record) return Failure(std::move(record).error());
       kept_.push_back(read_record_values(*record, channels_, span.start_time));
     }

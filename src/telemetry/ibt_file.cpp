@@ -1,5 +1,6 @@
 #include "telemetry/ibt_file.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "telemetry/text_decode.h"
@@ -115,6 +116,35 @@ Result<void> read_record(IbtFile& file) {
     return file.reader.read_exact_growing(file.record, length);
   }
   return file.reader.read_exact(file.record);
+}
+
+RecordStream::RecordStream(IbtFile& file, std::uint64_t count) : file_(file), left_(count) {
+  if (file.record_length > 0) {
+    per_batch_ =
+        std::max<std::size_t>(1, kBatchBytes / static_cast<std::size_t>(file.record_length));
+  }
+}
+
+Result<RecordBytes> RecordStream::next() {
+  const auto length = static_cast<std::size_t>(file_.record_length);
+  if (at_ < size_) {
+    const RecordBytes record(batch_.data() + at_, length);
+    at_ += length;
+    return record;
+  }
+  if (per_batch_ == 1) {
+    if (left_ > 0) --left_;
+    return next_record(file_);
+  }
+  // A batch is never larger than kBatchBytes, so it is allocated as it stands.
+  const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(left_, per_batch_));
+  if (records == 0) return next_record(file_);
+  batch_.resize(records * length);
+  IBT_TRY(file_.reader.read_exact(batch_));
+  left_ -= records;
+  size_ = batch_.size();
+  at_ = length;
+  return RecordBytes(batch_.data(), length);
 }
 
 Result<RecordBytes> next_record(IbtFile& file) {

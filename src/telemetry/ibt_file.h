@@ -96,6 +96,32 @@ using RecordBytes = std::span<const unsigned char>;
 
 /// Reads the next record into file.record.
 Result<void> read_record(IbtFile& file);
+/// Consecutive records from the reader's position, read in batches of about 64 KiB (one exact read
+/// each, which bypasses the 8192-byte read buffer) instead of one record at a time: the bytes are
+/// the same, with an eighth of the reads of the system. Never reads past the `count` records asked
+/// for; a record longer than a batch is read on its own.
+class RecordStream {
+ public:
+  static constexpr std::size_t kBatchBytes = 1 << 16;
+
+  RecordStream(IbtFile& file, std::uint64_t count);
+  /// The next record, valid until the next call.
+  Result<RecordBytes> next();
+  /// Records already read from the file but not yet returned.
+  std::uint64_t buffered() const {
+    return file_.record_length > 0 ? (size_ - at_) / static_cast<std::size_t>(file_.record_length)
+                                   : 0;
+  }
+
+ private:
+  IbtFile& file_;
+  std::uint64_t left_;  // records not yet read from the file
+  std::size_t per_batch_ = 1;
+  std::vector<unsigned char> batch_;
+  std::size_t at_ = 0;    // next record's offset in batch_
+  std::size_t size_ = 0;  // bytes of batch_ in use
+};
+
 /// Reads the next record: a view of it in the read buffer when it lies there whole (valid until
 /// the next read or seek), otherwise a copy in file.record. The same bytes are read from the file
 /// either way.

@@ -66,8 +66,9 @@ Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapBoundaryCh
   // Records of zero bytes are all alike, so after the first one the pass could only count: it
   // stops there (the spans are the same) instead of running through 2^31 empty records.
   const std::uint64_t reads = file.record_length == 0 ? 1 : limit;
+  RecordStream records(file, reads);
   for (std::uint64_t i = 0; i < reads; ++i) {
-    auto next = next_record(file);
+    auto next = records.next();
     if (!next) return Failure(std::move(next).error());
     const RecordBytes record = *next;
     const double t = channels.session_time_raw ? read_f64_raw(record, channels.session_time)
