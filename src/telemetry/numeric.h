@@ -13,9 +13,9 @@ constexpr Int saturate_cast(Float x) {
   if (std::isnan(x)) return 0;
   // Compare against bounds that are exactly representable in Float: the lowest bound is a power
   // of two (or 0); the upper bound is tested as "at least max + 1", also a power of two.
-  constexpr Float lo = static_cast<Float>(std::numeric_limits<Int>::min());
+  constexpr auto lo = static_cast<Float>(std::numeric_limits<Int>::min());
   constexpr Float hi_exclusive =
-      static_cast<Float>(std::numeric_limits<Int>::max() / 2 + 1) * Float(2);
+      static_cast<Float>(Int{1} << (std::numeric_limits<Int>::digits - 1)) * Float(2);
   if (x <= lo) return std::numeric_limits<Int>::min();
   if (x >= hi_exclusive) return std::numeric_limits<Int>::max();
   return static_cast<Int>(x);
