@@ -5,13 +5,31 @@
 #   viewer/demo.sh [RECORDING.ibt]
 #
 # Without a recording the project's generator makes one (when it is built),
-# otherwise the example recording two-laps-gps.ibt is used.
+# otherwise the example recording two-laps-gps.ibt is used (from shared/examples
+# beside the project, or from the folder VIEWER_RECORDINGS names).
+# Needs Node 20 or later.
 # Needs the built tools in build/release (cmake --preset release && cmake --build --preset release).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 bin="$root/build/release"
 out="$here/demo"
+
+# Node runs the lap choice and the page embedding: check for it before anything runs.
+if ! command -v node >/dev/null; then
+  echo "error: node is needed (Node 20 or later); on Debian: apt-get install nodejs" >&2
+  exit 1
+fi
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+if [ "$node_major" -lt 20 ]; then
+  echo "error: node $(node --version) is too old; Node 20 or later is needed" >&2
+  exit 1
+fi
+if [ ! -f "$here/dist/index.html" ]; then
+  echo "error: $here/dist/index.html is missing; build it with 'npm ci && npm run build' in viewer/" >&2
+  exit 1
+fi
+
 mkdir -p "$out"
 
 for tool in sesscan runpick; do
@@ -31,25 +49,28 @@ if [ -z "$recording" ]; then
     recording="$out/demo.ibt"
     "$gen" --laps 5 --gps --sectors 3 --seed 1 --out "$recording"
   else
-    for d in "$root/../shared/examples/recordings" /work/shared/examples/recordings; do
+    # The example recordings lie in shared/examples beside the project, or where VIEWER_RECORDINGS says.
+    for d in ${VIEWER_RECORDINGS:+"$VIEWER_RECORDINGS"} "$root/../shared/examples/recordings"; do
       if [ -f "$d/two-laps-gps.ibt" ]; then recording="$(cd "$d" && pwd)/two-laps-gps.ibt"; break; fi
     done
     if [ -z "$recording" ]; then
-      echo "error: no recording given, no generator built and no example recordings found" >&2
+      echo "error: no recording given, no generator built and no example recordings found (set VIEWER_RECORDINGS to their folder)" >&2
       exit 1
     fi
   fi
 fi
 
 "$bin/src/sesscan" "$recording" --quiet --output "$out/session.json"
-# The fastest lap that runs from the line to the line (else the fastest lap).
-lap=$(node -e '
-const laps = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8")).laps;
-const line = (d) => d <= 100 || d >= 9900;
-const whole = laps.filter((l) => l.samples.length && line(l.samples[0].d) && line(l.samples[l.samples.length - 1].d));
-const pick = (whole.length ? whole : laps).reduce((a, b) => (b.lap_time_ms < a.lap_time_ms ? b : a), { lap_time_ms: Infinity });
-console.log(pick.lap_number ?? "");
-' "$out/session.json")
+# The fastest complete lap (else the fastest lap), by the page's own rule.
+lap=$(node --input-type=module -e '
+import { readFileSync } from "node:fs";
+import { pathToFileURL } from "node:url";
+const { fastestCompleteIndex } = await import(pathToFileURL(process.argv[1]).href);
+const doc = JSON.parse(readFileSync(process.argv[2], "utf8"));
+let i = fastestCompleteIndex(doc);
+if (i < 0) i = doc.laps.reduce((b, l, k) => (b < 0 || l.lap_time_ms < doc.laps[b].lap_time_ms ? k : b), -1);
+console.log(i < 0 ? "" : doc.laps[i].lap_number);
+' "$here/src/doc.js" "$out/session.json")
 docs=("$out/session.json")
 if [ -n "$lap" ]; then
   "$bin/src/runpick" "$recording" "$lap" > "$out/lap-$lap.json" 2>/dev/null

@@ -96,7 +96,7 @@ Result<void> read_record(IbtFile& file);
 
 // ---- Channel values ------------------------------------------------------------------------
 
-/// How a tool reads a channel; decides the bytes that must lie inside the record.
+/// How a channel is read; decides the bytes that must lie inside the record.
 enum class ChannelRead { F32, F64, F64Raw, I32, I8, Bool };
 
 /// A resolved channel: where its value lies in a record and its declared type. Absent channels

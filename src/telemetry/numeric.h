@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace telemetry {
 
@@ -25,9 +26,25 @@ inline std::uint32_t saturate_u32(double x) {
   return saturate_cast<std::uint32_t>(x);
 }
 
+/// The nearest integer, halfway cases away from zero: the same value as std::roundf /
+/// std::round for every input (NaN and infinities unchanged, the sign of a zero kept), computed
+/// inline instead of by a call into the math library on the hot path of sample encoding.
+template <class Float>
+inline Float round_half_away(Float x) {
+  static_assert(std::is_same_v<Float, float> || std::is_same_v<Float, double>);
+  // From 2^23 (2^52) on, every float (double) is an integer; NaN fails the test as well.
+  constexpr Float kIntegral =
+      std::is_same_v<Float, float> ? Float(8388608.0) : Float(4503599627370496.0);
+  if (!(std::fabs(x) < kIntegral)) return x + Float(0);  // a signalling NaN comes back quiet
+  using Int = std::conditional_t<std::is_same_v<Float, float>, std::int32_t, std::int64_t>;
+  Float t = static_cast<Float>(static_cast<Int>(x));  // toward zero, exact below kIntegral
+  if (std::fabs(x - t) >= Float(0.5)) t += std::copysign(Float(1), x);  // x - t is exact
+  return std::copysign(t, x);
+}
+
 /// roundf, then a saturating conversion to a signed 32-bit integer.
 inline std::int32_t round_to_i32(float x) {
-  return saturate_cast<std::int32_t>(std::roundf(x));
+  return saturate_cast<std::int32_t>(round_half_away(x));
 }
 
 }  // namespace telemetry

@@ -26,7 +26,7 @@
 
 namespace telemetry {
 
-/// One channel a tool reads and the member of its decoded record that receives the value.
+/// One channel to read and the member of its decoded record that receives the value.
 /// Array members (four wheels) are addressed by the member's offset plus element * width.
 struct ChannelField {
   std::string_view name;
@@ -46,8 +46,8 @@ enum class Encode : std::uint8_t {
   Hundredths,
   /// Milliseconds since the lap's start time: (value - start) x 1000, rounded, saturated.
   MillisecondsSinceStart,
-  /// Filled in by the tool (flags, positions known only once the lap is complete).
-  ByTool,
+  /// Filled in by the caller (flags, positions known only once the lap is complete).
+  ByCaller,
 };
 
 enum class Rounding : std::uint8_t { HalfAwayFromZero, TowardZero };
@@ -61,8 +61,8 @@ enum class Presence : std::uint8_t {
   Above,
   /// Any of the `count` values > threshold.
   AnyAbove,
-  /// Decided by the tool (GPS coordinates, positions).
-  ByTool,
+  /// Decided by the caller (GPS coordinates, positions).
+  ByCaller,
 };
 
 /// The storage of an encoded value in the row; decides its JSON form (signed, unsigned, float,
@@ -234,10 +234,8 @@ inline Int encode_value(Value v) {
     const Value scaled = v * static_cast<Value>(f.scale);
     if constexpr (f.rounding == Rounding::TowardZero) {
       return saturate_cast<Int>(scaled);
-    } else if constexpr (std::is_same_v<Value, float>) {
-      return saturate_cast<Int>(std::roundf(scaled));
     } else {
-      return saturate_cast<Int>(std::round(scaled));
+      return saturate_cast<Int>(round_half_away(scaled));
     }
   }
 }
@@ -257,17 +255,17 @@ inline void encode_field(const Values& values, double start_time, Row& row) {
   constexpr SampleField f = kFields[I];
   using Value = typename ValueTypeOf<f.source_type>::type;
   using Stored = typename SlotType<f.slot>::type;
-  if constexpr (f.encode == Encode::ByTool) {
+  if constexpr (f.encode == Encode::ByCaller) {
     return;
   } else if constexpr (f.encode == Encode::Hundredths) {
     const auto v = load_member<float>(values, f.source_offset);
-    store_member(row, f.row_offset, std::roundf(v * 100.0f) / 100.0f);
+    store_member(row, f.row_offset, round_half_away(v * 100.0f) / 100.0f);
   } else if constexpr (f.encode == Encode::MillisecondsSinceStart) {
     const double elapsed = (load_member<double>(values, f.source_offset) - start_time) * 1000.0;
     if constexpr (f.rounding == Rounding::TowardZero) {
       store_member(row, f.row_offset, saturate_cast<Stored>(elapsed));
     } else {
-      store_member(row, f.row_offset, saturate_cast<Stored>(std::round(elapsed)));
+      store_member(row, f.row_offset, saturate_cast<Stored>(round_half_away(elapsed)));
     }
   } else {
     constexpr bool kConditional = f.presence == Presence::AbsAbove ||
@@ -324,7 +322,7 @@ inline Values decode_record(RecordBytes record,
   return values;
 }
 
-/// Encodes the table's fields of one decoded record (all but the tool's own), with the presence
+/// Encodes the table's fields of one decoded record (all but those the caller fills in), with the presence
 /// bits of the conditional ones; start_time is the lap's start in seconds.
 template <const auto& kFields, class Row, class Values>
 inline Row encode_row(const Values& values, double start_time) {

@@ -1,5 +1,7 @@
 #include "telemetry/sample_table_writer.h"
 
+#include <algorithm>
+
 namespace telemetry {
 namespace {
 
@@ -32,15 +34,24 @@ SampleTableWriter::SampleTableWriter(JsonWriter& writer, std::span<const Field> 
   const std::string element_break = line_break((depth + 2) * step);
   const std::string_view colon = step == 0 ? ":" : ": ";
 
-  row_open_ = joined({",", row_break, "{"});
-  row_close_ = joined({row_break, "}"});
-  wheel_separator_ = joined({",", element_break});
-  wheel_close_ = joined({member_break, "]"});
-  std::size_t room = row_open_.size() + row_close_.size();
+  // Every piece must fit its block; otherwise the rows go through the writer's ordinary calls.
+  bool pieces_fit = true;
+  const auto piece = [&pieces_fit](const std::string& text) {
+    Piece p;
+    pieces_fit = pieces_fit && text.size() < Piece::kSize;
+    std::memcpy(p.text.data(), text.data(), std::min(text.size(), Piece::kSize));
+    p.length = text.size();
+    return p;
+  };
+  row_open_ = piece(joined({",", row_break, "{"}));
+  row_close_ = piece(joined({row_break, "}"}));
+  wheel_separator_ = piece(joined({",", element_break}));
+  wheel_close_ = piece(joined({member_break, "]"}));
+  std::size_t room = row_open_.length + row_close_.length + Piece::kSize;
   member_prefix_.reserve(fields.size());
   for (const Field& f : fields) {
-    member_prefix_.push_back(joined({",", member_break, "\"", f.key, "\"", colon}));
-    room += member_prefix_.back().size();
+    member_prefix_.push_back(piece(joined({",", member_break, "\"", f.key, "\"", colon})));
+    room += member_prefix_.back().length;
     switch (f.form) {
       case ValueForm::Integer:
         room += kIntTextMax;
@@ -49,23 +60,25 @@ SampleTableWriter::SampleTableWriter(JsonWriter& writer, std::span<const Field> 
         room += kFloatTextMax;
         break;
       case ValueForm::FourIntegers:
-        room += 1 + 4 * (wheel_separator_.size() + kIntTextMax) + wheel_close_.size();
+        room += 1 + 4 * (wheel_separator_.length + kIntTextMax) + wheel_close_.length;
         break;
     }
   }
   row_room_ = room;
-  // Member names of the tables need no escape; a table whose row cannot be claimed at once in
-  // the buffer is written through the ordinary calls.
-  fast_ = room <= writer_.capacity_;
+  // Member names of the tables need no escape.
+  fast_ = pieces_fit && room <= writer_.capacity_;
+  if (fast_) {
+    thread_local const std::unique_ptr<FloatTextCache> cache = std::make_unique<FloatTextCache>();
+    float_cache_ = cache.get();
+  }
 }
 
 SampleTableWriter::RowText SampleTableWriter::begin_row() {
   writer_.reserve(row_room_);
-  char* p = writer_.buffer_.get() + writer_.size_;
-  const std::size_t skip = any_row_ ? 0 : 1;
-  std::memcpy(p, row_open_.data() + skip, row_open_.size() - skip);
+  RowText text(this, writer_.buffer_.get() + writer_.size_);
+  text.put_block(row_open_, any_row_ ? 0 : 1);
   any_row_ = true;
-  return RowText(this, p + row_open_.size() - skip);
+  return text;
 }
 
 void SampleTableWriter::end_row(const RowText& text) {
@@ -73,8 +86,8 @@ void SampleTableWriter::end_row(const RowText& text) {
   if (text.first_) {
     *p++ = '}';  // an object without members: "{}"
   } else {
-    std::memcpy(p, row_close_.data(), row_close_.size());
-    p += row_close_.size();
+    std::memcpy(p, row_close_.text.data(), row_close_.length);
+    p += row_close_.length;
   }
   writer_.size_ = static_cast<std::size_t>(p - writer_.buffer_.get());
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The values sesscan takes from the session-information text: a line-by-line scan with prefix
+// The values of the session-information text that describe a session: a line-by-line scan with prefix
 // tests on trimmed lines (the text is not parsed as a structured document).
 
 #include <cstdint>

@@ -37,6 +37,12 @@ class TempDir {
 inline const telemetry::OpenOptions kWithSessionText{
     telemetry::RecordStart::DataOffsetOrAfterSessionText, true};
 
+/// A reader of the bytes of a recording held in memory (which must outlive the reader).
+inline telemetry::BufferedReader memory_reader(std::string_view bytes) {
+  return telemetry::BufferedReader(telemetry::memory_input(
+      std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())));
+}
+
 struct RunOutput {
   int status = -1;
   std::string out;

@@ -11,7 +11,6 @@ namespace {
 
 using namespace telemetry;
 using testing_support::IbtFixture;
-using testing_support::TempDir;
 using testing_support::VarType;
 
 struct Rec {
@@ -23,7 +22,6 @@ struct Rec {
 /// Runs the boundary pass over records built from (SessionTime, Lap, LapDistPct) triples.
 std::vector<LapSpan> spans_of(const std::vector<Rec>& records, bool close_running_lap,
                               bool with_lap_channel = true) {
-  TempDir dir;
   IbtFixture fx;
   fx.add_channel("SessionTime", VarType::Double);
   fx.add_channel(with_lap_channel ? "Lap" : "NotLap", VarType::Int);
@@ -33,8 +31,8 @@ std::vector<LapSpan> spans_of(const std::vector<Rec>& records, bool close_runnin
                    {with_lap_channel ? "Lap" : "NotLap", r.lap},
                    {"LapDistPct", r.pct}});
   }
-  fx.write(dir.file("r.ibt"));
-  auto file = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
+  const std::string bytes = fx.bytes();
+  auto file = open_ibt_file(testing_support::memory_reader(bytes), telemetry::OpenOptions{});
   EXPECT_TRUE(file);
   LapBoundaryChannels ch{*resolve_channel(*file, "SessionTime", ChannelRead::F64),
                          *resolve_channel(*file, "Lap", ChannelRead::I32),

@@ -2,13 +2,30 @@
 // chart each, with a shared cursor and a shared x zoom.
 import uPlot from 'uplot';
 import { h } from './dom.js';
+import { signedSeconds } from './format.js';
 
 const COLORS = {
+  delta: '#444c56',
   speed: '#1f6fb4',
   throttle: '#2a9d3a',
   brake: '#d62728',
   gear: '#7b4fb5',
   steer: '#e07b00',
+};
+
+// The time delta comes first; it is drawn only when there is a reference.
+const DELTA_CHART = {
+  key: 'delta',
+  title: 'Time delta',
+  unit: 's, + = slower than the reference',
+  height: 150,
+  delta: true,
+  // Symmetric about zero, so gained and lost time read alike.
+  range: (u, min, max) => {
+    const m = Math.max(Math.abs(min ?? 0), Math.abs(max ?? 0), 0.1) * 1.1;
+    return [-m, m];
+  },
+  series: [['delta', 'Delta']],
 };
 
 const CHARTS = [
@@ -51,6 +68,43 @@ const CHARTS = [
 
 let syncCounter = 0;
 
+/**
+ * The values of a column (`xs` ascending, `ys`) at the distances `at`
+ * (ascending): interpolated between neighbours, or the value of the nearer
+ * neighbour for `stepped` values (gears); null outside the column. The
+ * reference is drawn on the shown lap's distances: one x for all lines keeps
+ * the charts half as large as a union of both laps' distances.
+ */
+export function resample(xs, ys, at, stepped) {
+  const out = new Array(at.length).fill(null);
+  const n = xs.length;
+  let j = 0;
+  for (let i = 0; i < at.length; i++) {
+    const v = at[i];
+    if (!(v >= xs[0] && v <= xs[n - 1])) continue;
+    while (j < n - 2 && xs[j + 1] <= v) j++;
+    const a = ys[j];
+    const b = ys[j + 1];
+    const f = n > 1 ? (v - xs[j]) / (xs[j + 1] - xs[j]) : 0;
+    if (stepped || a === null || b === null || b === undefined) out[i] = f < 0.5 || b === undefined || b === null ? a : b;
+    else out[i] = a + (b - a) * f;
+  }
+  return out;
+}
+
+function drawZero(u) {
+  const y = Math.round(u.valToPos(0, 'y', true));
+  const { ctx, bbox } = u;
+  ctx.save();
+  ctx.strokeStyle = 'rgba(0, 0, 0, 0.45)';
+  ctx.lineWidth = devicePixelRatio;
+  ctx.beginPath();
+  ctx.moveTo(bbox.left, y);
+  ctx.lineTo(bbox.left + bbox.width, y);
+  ctx.stroke();
+  ctx.restore();
+}
+
 export class TraceCharts {
   /**
    * @param {HTMLElement} container
@@ -63,37 +117,88 @@ export class TraceCharts {
     this.syncKey = `traces-${++syncCounter}`;
     this.lastX = undefined;
     this.zooming = false;
-    this.ro = new ResizeObserver(() => this.resize());
+    // The width comes from the observer: reading it from the page while the
+    // page changes would make the browser lay out the whole page first.
+    // Until it has reported once, charts wait for it rather than be drawn twice.
+    this.knownWidth = null;
+    this.pending = null;
+    this.ro = new ResizeObserver((entries) => {
+      this.knownWidth = entries[entries.length - 1].contentRect.width;
+      if (this.pending) {
+        const data = this.pending;
+        this.pending = null;
+        this.setData(data);
+      } else this.resize();
+    });
     this.ro.observe(container);
   }
 
   /**
    * @param {{unit: {label: string}, main: {label: string, cols: object},
    *          compare: {label: string, cols: object}|null,
+   *          delta: {x: number[], seconds: Array<number|null>, final: number|null}|null,
    *          zones: Array<[number, number]>, sectors: Array<{x: number, label: string}>}} data
    */
-  setData({ unit, main, compare, zones, sectors }) {
-    this.destroyPlots();
+  setData(data) {
+    if (this.knownWidth === null) {
+      this.pending = data;
+      return;
+    }
+    const { unit, main, compare, delta, zones, sectors } = data;
     this.zones = zones || [];
     this.sectors = sectors || [];
     const fields = ['speed', 'throttle', 'brake', 'gear', 'steer'];
-    let table;
-    if (compare) {
-      table = uPlot.join([
-        [main.cols.x, ...fields.map((f) => main.cols[f])],
-        [compare.cols.x, ...fields.map((f) => compare.cols[f])],
-      ]);
-    } else {
-      table = [main.cols.x, ...fields.map((f) => main.cols[f])];
+    // The main lap's columns, with the delta beside them; the delta may hold one
+    // point more than the samples, the end of the lap, where the traces have no value.
+    const n = main.cols.x.length;
+    const mainTable = [main.cols.x, ...fields.map((f) => main.cols[f])];
+    if (delta) {
+      if (delta.x.length > n) {
+        mainTable[0] = [...main.cols.x, ...Array.from(delta.x).slice(n)];
+        for (let k = 1; k < mainTable.length; k++) mainTable[k] = [...mainTable[k], ...new Array(delta.x.length - n).fill(null)];
+      }
+      mainTable.push(delta.seconds);
     }
+    const perLap = mainTable.length - 1;
+    const table = compare ? [...mainTable, ...fields.map((f) => resample(compare.cols.x, compare.cols[f], mainTable[0], f === 'gear'))] : mainTable;
     const xs = table[0];
-    const col = (lap, f) => table[1 + lap * fields.length + fields.indexOf(f)];
-    const width = this.width();
+    // The traces span the shown lap; a reference that reaches further is cut at its ends.
+    const mx = mainTable[0];
+    this.mainRange = [mx[0], mx[mx.length - 1]];
+    const col = (lap, f) => (f === 'delta' ? table[1 + fields.length] : table[1 + lap * perLap + fields.indexOf(f)]);
+    const defs = delta ? [DELTA_CHART, ...CHARTS] : CHARTS;
+    const columns = defs.map((def) => [xs, ...(compare && !def.delta ? [0, 1] : [0]).flatMap((lap) => def.series.map(([field]) => col(lap, field)))]);
+    const caption = (def) =>
+      h(
+        'div',
+        { class: 'chart-caption' },
+        h('span', { class: 'chart-title' }, def.title, def.unit ? ` (${def.unit})` : ''),
+        ...def.series.map(([field, name]) =>
+          h('span', { class: 'swatch' }, h('i', { style: `background:${COLORS[field]}` }), name)
+        ),
+        compare && !def.delta ? h('span', { class: 'swatch dashed' }, h('i', { style: 'border-color:#666' }), compare.label) : null,
+        def.delta ? h('span', { class: 'delta-note' }, `against ${compare.label}`, delta.final !== null ? h('b', { class: 'delta-final', dataset: { ms: String(delta.final) } }, ` final ${signedSeconds(delta.final)}`) : null) : null
+      );
+    this.making = true;
+    // Charts of the same make (with or without a reference and a delta, in the same unit) take
+    // the new columns: much quicker than making them anew.
+    const shape = `${!!compare} ${!!delta} ${unit.label}`;
+    if (shape === this.shape && this.plots.length === defs.length) {
+      defs.forEach((def, k) => {
+        this.captions[k].replaceWith((this.captions[k] = caption(def)));
+        this.plots[k].setData(columns[k]);
+      });
+      this.making = false;
+      return;
+    }
+    this.destroyPlots();
+    this.shape = shape;
+    this.captions = [];
+    const chartWidth = this.width();
     this.container.replaceChildren();
-    for (const def of CHARTS) {
+    for (const [k, def] of defs.entries()) {
       const series = [{ label: `Distance (${unit.label})` }];
-      const data = [xs];
-      const laps = compare ? [0, 1] : [0];
+      const laps = compare && !def.delta ? [0, 1] : [0];
       for (const lap of laps) {
         for (const [field, name] of def.series) {
           series.push({
@@ -105,22 +210,13 @@ export class TraceCharts {
             points: { show: false },
             paths: def.stepped ? uPlot.paths.stepped({ align: 1 }) : undefined,
           });
-          data.push(col(lap, field));
         }
       }
-      const caption = h(
-        'div',
-        { class: 'chart-caption' },
-        h('span', { class: 'chart-title' }, def.title, def.unit ? ` (${def.unit})` : ''),
-        ...def.series.map(([field, name]) =>
-          h('span', { class: 'swatch' }, h('i', { style: `background:${COLORS[field]}` }), name)
-        ),
-        compare ? h('span', { class: 'swatch dashed' }, h('i', { style: 'border-color:#666' }), compare.label) : null
-      );
+      this.captions.push(caption(def));
       const holder = h('div', { class: `chart chart-${def.key}`, dataset: { chart: def.key } });
-      this.container.append(h('div', { class: 'chart-wrap' }, caption, holder));
+      this.container.append(h('div', { class: 'chart-wrap' }, this.captions[k], holder));
       const opts = {
-        width,
+        width: chartWidth,
         height: def.height,
         legend: { show: false },
         // The same padding on every chart keeps their x positions aligned.
@@ -131,7 +227,8 @@ export class TraceCharts {
           points: { show: false },
         },
         scales: {
-          x: { time: false },
+          // While the charts are made they span the shown lap; later ranges (zooms) pass as asked.
+          x: { time: false, range: (u, min, max) => (this.making ? this.mainRange : [min, max]) },
           y: def.range ? { range: def.range } : {},
         },
         axes: [
@@ -146,17 +243,18 @@ export class TraceCharts {
         series,
         hooks: {
           drawClear: [(u) => this.drawZones(u)],
-          draw: [(u) => this.drawSectors(u, def.key === 'speed')],
+          draw: [(u) => this.drawSectors(u, def.key === (delta ? 'delta' : 'speed')), ...(def.delta ? [(u) => drawZero(u)] : [])],
           setCursor: [(u) => this.cursorMoved(u)],
           setScale: [(u, key) => this.scaleChanged(u, key)],
         },
       };
-      this.plots.push(new uPlot(opts, data, holder));
+      this.plots.push(new uPlot(opts, columns[k], holder));
     }
+    this.making = false;
   }
 
   width() {
-    return Math.max(300, Math.floor(this.container.clientWidth || 800));
+    return Math.max(300, Math.floor(this.knownWidth || 800));
   }
 
   resize() {
@@ -224,13 +322,13 @@ export class TraceCharts {
   /** Shows the whole lap again. */
   resetZoom() {
     if (!this.plots.length) return;
-    const xs = this.plots[0].data[0];
-    this.zoomTo(xs[0], xs[xs.length - 1]);
+    this.zoomTo(this.mainRange[0], this.mainRange[1]);
   }
 
   destroyPlots() {
     for (const p of this.plots) p.destroy();
     this.plots = [];
+    this.shape = null;
     this.lastX = undefined;
   }
 

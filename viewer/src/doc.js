@@ -35,12 +35,11 @@ export function parseDocument(text) {
 }
 
 /**
- * Lap distance for drawing: the samples' `d` unwrapped across the start/finish
- * line, placed so that the middle sample lies within the lap (0..10000), and
- * made strictly increasing (a chart needs ascending x). Returned in units of
- * `d` (1/10000 of a lap).
+ * The samples' `d` unwrapped across the start/finish line and placed so that
+ * the middle sample lies within the lap (0..10000). Distances that do not
+ * increase (a standing car) are kept as they are.
  */
-export function displayDistance(samples) {
+export function unwrapDistance(samples) {
   const n = samples.length;
   const x = new Float64Array(n);
   let off = 0;
@@ -58,7 +57,16 @@ export function displayDistance(samples) {
     const shift = Math.floor(x[n >> 1] / 10000) * 10000;
     if (shift !== 0) for (let i = 0; i < n; i++) x[i] -= shift;
   }
-  for (let i = 1; i < n; i++) {
+  return x;
+}
+
+/**
+ * Lap distance for drawing: `unwrapDistance`, made strictly increasing (a
+ * chart needs ascending x). In units of `d` (1/10000 of a lap).
+ */
+export function displayDistance(samples) {
+  const x = unwrapDistance(samples);
+  for (let i = 1; i < x.length; i++) {
     if (!(x[i] > x[i - 1])) x[i] = x[i - 1] + 1e-6;
   }
   return x;
@@ -122,12 +130,66 @@ export function bestLapIndex(doc) {
   return doc.laps.findIndex((l) => l.lap_time_ms === best);
 }
 
-/** Whether a lap runs from the line to the line (its samples start and end near it). */
-export function lapIsWhole(lap) {
-  const s = lap.samples;
-  if (!s || s.length === 0) return false;
-  const nearLine = (d) => d <= 100 || d >= 9900;
-  return nearLine(s[0].d) && nearLine(s[s.length - 1].d);
+/** Whether a lap distance (`d`) lies at the start/finish line: within 1 % of a lap of it. */
+export const nearLine = (d) => d <= 100 || d >= 9900;
+
+/**
+ * Where a lap begins and ends, from its own samples. `endsAtLine` needs the
+ * last sample at the line and a lap that was closed by the next lap: a lap
+ * cut off by the end of the recording has a lap time that runs only to its
+ * last sample, whereas a closed lap runs one sample interval further, to the
+ * first sample of the next lap.
+ */
+export function lapEnds(samples, lapTimeMs) {
+  const n = samples ? samples.length : 0;
+  if (n === 0) return { startsAtLine: false, endsAtLine: false, cutOff: false, stopped: false };
+  const first = samples[0];
+  const last = samples[n - 1];
+  const step = n > 1 ? (last.ts - first.ts) / (n - 1) : 1000 / 60;
+  const cutOff = typeof lapTimeMs === 'number' && lapTimeMs - last.ts < step / 2;
+  return {
+    startsAtLine: nearLine(first.d),
+    endsAtLine: nearLine(last.d) && !cutOff,
+    cutOff,
+    stopped: typeof last.s === 'number' && last.s < 1,
+  };
+}
+
+/** The kinds of lap, with their labels and what each means. */
+export const LAP_KINDS = {
+  complete: { label: 'complete', title: 'starts and ends at the start/finish line' },
+  out: { label: 'out-lap', title: 'does not start at the line (leaves the pit box, or the recording starts inside it)' },
+  in: { label: 'in-lap', title: 'does not end at the line and ends standing (back in the pit box)' },
+  incomplete: { label: 'incomplete', title: 'does not end at the line, or the recording ends inside it' },
+};
+
+export const LAP_KIND_RULE =
+  'A lap is complete when its first and last samples lie within 1 % of a lap of the start/finish line and the ' +
+  'next lap began after it. An out-lap does not start at the line; an in-lap ends away from the line with the ' +
+  'car standing; an incomplete lap ends away from the line while moving, or the recording ends inside it. ' +
+  'Only complete laps count for the best lap.';
+
+/** The kind of a lap ('complete', 'out', 'in', 'incomplete'), from its own samples. */
+export function lapKind(samples, lapTimeMs) {
+  if (!samples || samples.length === 0) return 'incomplete';
+  const e = lapEnds(samples, lapTimeMs);
+  if (!e.startsAtLine) return 'out';
+  if (e.endsAtLine) return 'complete';
+  return e.stopped && !nearLine(samples[samples.length - 1].d) ? 'in' : 'incomplete';
+}
+
+/** Kinds of every lap of a session document. */
+export function lapKinds(doc) {
+  return doc.laps.map((l) => lapKind(l.samples, l.lap_time_ms));
+}
+
+/** Index of the fastest complete lap (the first among equal times), or -1. */
+export function fastestCompleteIndex(doc, kinds = lapKinds(doc)) {
+  let pick = -1;
+  doc.laps.forEach((l, i) => {
+    if (kinds[i] === 'complete' && (pick < 0 || l.lap_time_ms < doc.laps[pick].lap_time_ms)) pick = i;
+  });
+  return pick;
 }
 
 /**
@@ -139,14 +201,11 @@ export function lapIsWhole(lap) {
  */
 export function wholeSectors(lap, count) {
   const st = lap.sector_times || [];
-  const s = lap.samples || [];
-  const nearLine = (d) => d <= 100 || d >= 9900;
-  const startsAtLine = s.length > 0 && nearLine(s[0].d);
-  const endsAtLine = s.length > 0 && nearLine(s[s.length - 1].d);
+  const e = lapEnds(lap.samples, lap.lap_time_ms);
   return st.map((_, i) => {
     const last = i === st.length - 1;
-    if (last && !(st.length === count && endsAtLine)) return false;
-    if (i === 0 && !startsAtLine) return false;
+    if (last && !(st.length === count && e.endsAtLine)) return false;
+    if (i === 0 && !e.startsAtLine) return false;
     return true;
   });
 }
@@ -203,12 +262,30 @@ export function travelledMetres(samples) {
   return m;
 }
 
-/** The lap to show first: the fastest lap that runs line to line, else the document's best. */
-export function initialLapIndex(doc) {
-  let pick = -1;
-  doc.laps.forEach((l, i) => {
-    if (lapIsWhole(l) && (pick < 0 || l.lap_time_ms < doc.laps[pick].lap_time_ms)) pick = i;
-  });
+/**
+ * The theoretical best: the sum of the best sector times among sectors driven
+ * in full, or null when a sector has no such time. `sectors` is `bestSectors`.
+ */
+export function theoreticalBest(laps, sectors) {
+  if (sectors.count < 2 || sectors.best.some((i) => i < 0)) return null;
+  return sectors.best.reduce((sum, li, k) => sum + laps[li].sector_times[k], 0);
+}
+
+/**
+ * Sum of a lap's own sector times when every one of them is whole, else null.
+ * Sector times run from the lap's first sample to its last, one sample
+ * interval short of the lap time, so a lap is set against the theoretical best
+ * with this sum.
+ */
+export function wholeSectorSum(lap, count) {
+  const st = lap.sector_times || [];
+  if (count < 2 || st.length !== count || !wholeSectors(lap, count).every(Boolean)) return null;
+  return st.reduce((a, b) => a + b, 0);
+}
+
+/** The lap to show first: the fastest complete lap, else the document's best, else the first. */
+export function initialLapIndex(doc, kinds = lapKinds(doc)) {
+  let pick = fastestCompleteIndex(doc, kinds);
   if (pick < 0) pick = bestLapIndex(doc);
   if (pick < 0 && doc.laps.length > 0) pick = 0;
   return pick;

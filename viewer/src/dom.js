@@ -25,3 +25,17 @@ export function cell(text, raw, attrs = {}) {
   if (raw !== undefined && attrs.title === undefined) td.title = `document value: ${JSON.stringify(raw)}`;
   return td;
 }
+
+/**
+ * One item of a document header: a label and a value that keeps the document's
+ * own value in data-raw. With `title`, the item explains itself in a tooltip
+ * instead of showing the document value.
+ */
+export function headerItem(label, value, raw, key, title) {
+  return h(
+    'div',
+    { class: 'item', dataset: { key }, title },
+    h('span', { class: 'label' }, label),
+    h('span', { class: 'value', title: title ? undefined : `document value: ${JSON.stringify(raw)}`, dataset: { raw: JSON.stringify(raw) } }, value)
+  );
+}

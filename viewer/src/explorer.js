@@ -25,18 +25,43 @@ export function sampleReadout(sample, kind, unit) {
   ];
 }
 
+/** The section of the traces: heading, the controls beside it, the explorer below. */
+export function tracesSection(controls, body) {
+  return h('section', { class: 'lap-section' }, h('div', { class: 'controls' }, h('h2', null, 'Lap traces'), ...controls), body);
+}
+
+/** Index of the sample whose time stamp is nearest to `t` (time stamps ascending). */
+function nearestTs(samples, t) {
+  let lo = 0;
+  let hi = samples.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (samples[mid].ts < t) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo > 0 && Math.abs(samples[lo - 1].ts - t) <= Math.abs(samples[lo].ts - t)) return lo - 1;
+  return lo;
+}
+
 export class LapExplorer {
   /**
    * @param {HTMLElement} container
-   * @param {{kind: 'session'|'lap', unit: object}} opts
+   * @param {{unit: object}} opts
    */
-  constructor(container, { kind, unit }) {
-    this.kind = kind;
+  constructor(container, { unit }) {
     this.unit = unit;
     this.sourceSelect = h('select', { class: 'map-source', 'aria-label': 'Map', onchange: () => this.showSource() });
     const chartsEl = h('div', { class: 'charts' });
     const mapEl = h('div', { class: 'map-box' });
     this.readoutEl = h('div', { class: 'readout', dataset: { index: '' } });
+    this.carsKey = h(
+      'div',
+      { class: 'map-cars hint', hidden: true },
+      h('i', { class: 'car-main' }),
+      'this lap at the hovered distance ',
+      h('i', { class: 'car-ref' }),
+      'the reference at the same time into the lap'
+    );
     const zoomHint = h(
       'div',
       { class: 'hint' },
@@ -53,6 +78,7 @@ export class LapExplorer {
           { class: 'explorer-side' },
           h('div', { class: 'side-head' }, h('label', null, 'Map ', this.sourceSelect)),
           mapEl,
+          this.carsKey,
           this.readoutEl
         )
       )
@@ -63,19 +89,22 @@ export class LapExplorer {
   }
 
   /**
-   * @param {{main: {label: string, samples: object[], cols: object},
-   *          compare: {label: string, samples: object[], cols: object}|null,
+   * @param {{main: Lap, compare: Lap|null, delta: object|null,
    *          zones: Array<[number, number]>, sectors: Array<{x: number, label: string}>,
    *          sources: object[]}} data
+   *   A Lap is {label, kind ('session'|'lap': the scales of its samples), foreign (from
+   *   another document than the positions), samples, cols};
+   *   `delta` is {x, seconds, ms, final, offset} on the main lap's distance (chart units).
    */
   show(data) {
     this.data = data;
-    this.charts.setData({ unit: this.unit, main: data.main, compare: data.compare, zones: data.zones, sectors: data.sectors });
+    this.charts.setData({ unit: this.unit, main: data.main, compare: data.compare, delta: data.delta, zones: data.zones, sectors: data.sectors });
     const prev = this.sourceSelect.value;
     this.sourceSelect.replaceChildren(...data.sources.map((s) => h('option', { value: s.id }, s.label)));
     if (!data.sources.length) this.sourceSelect.append(h('option', { value: '' }, 'no positions in this document'));
     if (data.sources.some((s) => s.id === prev)) this.sourceSelect.value = prev;
     this.sourceSelect.disabled = data.sources.length < 2;
+    this.carsKey.hidden = !data.compare;
     this.showSource();
     this.renderReadout(null);
   }
@@ -94,6 +123,24 @@ export class LapExplorer {
     this.charts.zoomTo(a, b);
   }
 
+  /** Place of a sample on the map; a sample without positions of this kind goes where the main lap was at its lap distance. */
+  place(src, sample, lap) {
+    const pos = src.locate(sample, lap.kind, lap.foreign);
+    if (pos) return pos;
+    const main = this.data.main.samples;
+    let best = -1;
+    let bestDiff = Infinity;
+    for (let i = 0; i < main.length; i++) {
+      let diff = Math.abs(main[i].d - sample.d);
+      if (diff > 5000) diff = 10000 - diff;
+      if (diff < bestDiff) {
+        bestDiff = diff;
+        best = i;
+      }
+    }
+    return best >= 0 && bestDiff <= 50 ? src.locate(main[best], this.data.main.kind, false) : null;
+  }
+
   hover(x) {
     this.lastX = x;
     if (x === null || !this.data) {
@@ -105,29 +152,45 @@ export class LapExplorer {
     for (const role of ['main', 'compare']) {
       const lap = this.data[role];
       if (!lap) continue;
-      const i = nearestIndex(lap.cols.x, x);
-      // A lap that does not reach this distance shows nothing for it.
       const xs = lap.cols.x;
-      const step = xs.length > 1 ? (xs[xs.length - 1] - xs[0]) / (xs.length - 1) : 0;
-      if (i < 0 || x < xs[0] - 2 * step || x > xs[xs.length - 1] + 2 * step) continue;
+      const n = lap.samples.length;
+      const i = Math.min(nearestIndex(xs, x), n - 1);
+      // A lap that does not reach this distance shows nothing for it.
+      const step = n > 1 ? (xs[n - 1] - xs[0]) / (n - 1) : 0;
+      if (i < 0 || x < xs[0] - 2 * step || x > xs[n - 1] + 2 * step) continue;
       picks.push({ role, lap, index: i, sample: lap.samples[i] });
     }
-    this.renderReadout(x, picks);
+    let delta = null;
+    const dl = this.data.delta;
+    if (dl) {
+      const k = nearestIndex(dl.x, x);
+      if (k >= 0 && dl.ms[k] !== null) delta = { index: k, ms: dl.ms[k] };
+    }
+    this.renderReadout(x, picks, delta);
     const src = this.source();
     const markers = [];
-    if (src) {
-      for (const p of picks) {
-        const pos = src.locate(p.sample, p.role);
-        if (pos) markers.push({ x: pos.x, y: pos.y, kind: p.role });
+    const main = picks.find((p) => p.role === 'main');
+    if (src && main) {
+      const pos = this.place(src, main.sample, main.lap);
+      if (pos) markers.push({ x: pos.x, y: pos.y, kind: 'main' });
+      // The reference car where it was at the same time into the lap.
+      const ref = this.data.compare;
+      if (ref && ref.samples.length) {
+        const t = main.sample.ts - (dl && dl.offset !== null ? dl.offset : 0);
+        const j = nearestTs(ref.samples, t);
+        const p = this.place(src, ref.samples[j], ref);
+        if (p) markers.push({ x: p.x, y: p.y, kind: 'compare' });
+        this.readoutEl.dataset.ghostIndex = String(j);
       }
     }
     this.map.setMarkers(markers);
   }
 
-  renderReadout(x, picks = []) {
+  renderReadout(x, picks = [], delta = null) {
     const el = this.readoutEl;
     el.dataset.index = '';
     el.dataset.compareIndex = '';
+    el.dataset.ghostIndex = '';
     if (x === null) {
       el.replaceChildren(h('p', { class: 'hint' }, 'Hover a trace to read the values at that distance.'));
       return;
@@ -136,11 +199,19 @@ export class LapExplorer {
     if (byRole.main) el.dataset.index = String(byRole.main.index);
     if (byRole.compare) el.dataset.compareIndex = String(byRole.compare.index);
     const roles = this.data.compare ? ['main', 'compare'] : ['main'];
-    const rows = roles.map((r) => (byRole[r] ? sampleReadout(byRole[r].sample, this.kind, this.unit) : null));
-    const labels = sampleReadout({ d: 0, ts: 0, s: 0, th: 0, b: 0, g: 0, r: 0, st: 0, la: 0, lo: 0 }, this.kind, this.unit);
+    const rows = roles.map((r) => (byRole[r] ? sampleReadout(byRole[r].sample, this.data[r].kind, this.unit) : null));
+    const labels = sampleReadout({ d: 0, ts: 0, s: 0, th: 0, b: 0, g: 0, r: 0, st: 0, la: 0, lo: 0 }, 'session', this.unit);
     const at = this.unit.lengthM ? `${x.toFixed(0)} m` : `${x.toFixed(2)} %`;
     el.replaceChildren(
       h('div', { class: 'readout-at' }, `At ${at}`),
+      this.data.delta
+        ? h(
+            'div',
+            { class: 'readout-delta', dataset: { ms: delta ? String(delta.ms) : '' }, title: 'time behind (+) or ahead (-) of the reference at this distance' },
+            'Delta ',
+            h('b', { class: delta && delta.ms > 0 ? 'slower' : 'faster' }, delta ? f.signedSeconds(delta.ms) : f.DASH)
+          )
+        : null,
       h(
         'table',
         null,

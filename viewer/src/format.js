@@ -30,6 +30,14 @@ export function shortTime(ms) {
   return `${neg ? '-' : ''}${sec}.${String(t - sec * 1000).padStart(3, '0')}`;
 }
 
+/** Milliseconds as signed seconds: +1.234 s, -0.250 s, 0.000 s. */
+export function signedSeconds(ms) {
+  if (!isNum(ms)) return DASH;
+  const v = Math.round(ms);
+  const sign = v > 0 ? '+' : v < 0 ? '-' : '';
+  return `${sign}${(Math.abs(v) / 1000).toFixed(3)} s`;
+}
+
 /** Seconds (a float) as s.mmm s. */
 export function seconds(s) {
   if (!isNum(s)) return DASH;

@@ -1,13 +1,21 @@
 // The lap document: its identity, summary, path and traces.
-import { h, cell } from './dom.js';
+import { h, cell, headerItem } from './dom.js';
 import * as f from './format.js';
-import { distanceUnit, lapColumns } from './doc.js';
-import { LapExplorer } from './explorer.js';
+import { LAP_KINDS, LAP_KIND_RULE, distanceUnit } from './doc.js';
+import { LapExplorer, tracesSection } from './explorer.js';
 import { gpsSource, xySource } from './positions.js';
+import { ReferenceSelect, chartDelta, chartLap, lapsOf } from './reference.js';
 
 export class LapView {
-  constructor(container, doc) {
+  /**
+   * @param {HTMLElement} container
+   * @param {object} doc the lap document
+   * @param {{entries: object[], self: number}} library every open document, and this one's place among them
+   */
+  constructor(container, doc, library = { entries: [{ name: 'document', kind: 'lap', doc }], self: 0 }) {
     this.doc = doc;
+    this.library = library;
+    this.entry = library.entries[library.self];
     this.root = h('div', { class: 'view view-lap' });
     container.append(this.root);
     const samples = doc.telemetrySamples;
@@ -18,29 +26,45 @@ export class LapView {
       return;
     }
     const explorerEl = h('div');
-    this.root.append(h('section', { class: 'lap-section' }, h('div', { class: 'controls' }, h('h2', null, 'Lap traces')), explorerEl));
-    this.explorer = new LapExplorer(explorerEl, { kind: 'lap', unit: this.unit });
-    const sources = [];
+    // Against a lap of another open document: a session, or another driver's lap.
+    this.reference = new ReferenceSelect(library, false, () => this.draw());
+    this.root.append(
+      tracesSection(
+        [this.reference.label(), library.entries.length < 2 ? h('span', { class: 'hint' }, 'open another session or lap document to compare against one of its laps') : null],
+        explorerEl
+      )
+    );
+    this.explorer = new LapExplorer(explorerEl, { unit: this.unit });
+    this.sources = [];
     // GPS first when the document has it, else the dead-reckoned x/y.
     if (doc.coordinateSystem === 'gps') {
       const gps = gpsSource(samples, 'lap');
-      if (gps) sources.push(gps);
+      if (gps) this.sources.push(gps);
     }
     const xy = xySource(samples);
-    if (xy) sources.push(xy);
-    this.explorer.show({
-      main: { label: `Lap ${doc.lapNumber}`, samples, cols: lapColumns(samples, 'lap', this.unit) },
-      compare: null,
-      zones: [],
-      sectors: [],
-      sources,
-    });
+    if (xy) this.sources.push(xy);
+    this.draw();
+  }
+
+  draw() {
+    const t0 = performance.now();
+    const main = chartLap(this.entry, 0, this.unit, `Lap ${this.doc.lapNumber}`, false);
+    const ref = this.reference.resolve(0);
+    let compare = null;
+    let delta = null;
+    if (ref) {
+      const entry = this.library.entries[ref.doc];
+      const number = lapsOf(entry)[ref.lap].number;
+      compare = chartLap(entry, ref.lap, this.unit, ref.doc === this.library.self ? `Lap ${number}` : `Lap ${number} of ${entry.name}`, ref.doc !== this.library.self);
+      delta = chartDelta(main, compare, this.unit);
+    }
+    this.explorer.show({ main, compare, delta, zones: [], sectors: [], sources: this.sources });
+    window.__viewerRedrawMs = performance.now() - t0;
   }
 
   header() {
     const d = this.doc;
-    const item = (label, value, raw, key) =>
-      h('div', { class: 'item', dataset: { key } }, h('span', { class: 'label' }, label), h('span', { class: 'value', title: `document value: ${JSON.stringify(raw)}`, dataset: { raw: JSON.stringify(raw) } }, value));
+    const item = headerItem;
     const b = d.gpsBounds;
     return h(
       'header',
@@ -51,6 +75,7 @@ export class LapView {
         { class: 'items' },
         item('Lap', String(d.lapNumber), d.lapNumber, 'lapNumber'),
         item('Lap time', f.lapTime(d.lapTimeMs), d.lapTimeMs, 'lapTimeMs'),
+        item('Kind', LAP_KINDS[lapsOf(this.entry)[0].lapKind].label, undefined, 'kind', LAP_KIND_RULE),
         item('Samples', String(d.sampleCount), d.sampleCount, 'sampleCount'),
         item('Sample rate', `${d.sampleRateHz} Hz`, d.sampleRateHz, 'sampleRateHz'),
         item('Positions', d.coordinateSystem === 'gps' ? 'GPS' : 'dead reckoning', d.coordinateSystem, 'coordinateSystem'),

@@ -30,7 +30,8 @@ function show(i) {
   docSelect.value = String(i);
   const entry = state.docs[i];
   main.replaceChildren();
-  state.view = entry.kind === 'session' ? new SessionView(main, entry.doc) : new LapView(main, entry.doc);
+  const library = { entries: state.docs, self: i };
+  state.view = entry.kind === 'session' ? new SessionView(main, entry.doc, library) : new LapView(main, entry.doc, library);
   document.body.dataset.kind = entry.kind;
   if (entry.summary) setStatus(entry.summary);
   document.title = `${entry.name} — telemetry viewer`;

@@ -55,7 +55,13 @@ export class TrackMap {
     container.append(this.root, this.legend);
     this.path = null;
     this.markers = [];
-    this.ro = new ResizeObserver(() => this.draw());
+    // The size comes from the observer, so drawing never makes the page lay out first.
+    this.size = null;
+    this.ro = new ResizeObserver((entries) => {
+      const r = entries[entries.length - 1].contentRect;
+      this.size = { w: r.width, h: r.height };
+      this.draw();
+    });
     this.ro.observe(this.root);
   }
 
@@ -65,8 +71,12 @@ export class TrackMap {
    *   xs/ys in world units with y pointing up; speeds in km/h colour the path.
    */
   setPath(path) {
-    this.path = path;
     this.markers = [];
+    if (path === this.path) {
+      this.drawMarkers();
+      return;
+    }
+    this.path = path;
     this.draw();
   }
 
@@ -77,8 +87,8 @@ export class TrackMap {
   }
 
   layout() {
-    const w = this.root.clientWidth || 300;
-    const hgt = this.root.clientHeight || 300;
+    const w = (this.size && this.size.w) || 300;
+    const hgt = (this.size && this.size.h) || 300;
     const dpr = window.devicePixelRatio || 1;
     for (const c of [this.base, this.top]) {
       if (c.width !== Math.round(w * dpr) || c.height !== Math.round(hgt * dpr)) {
@@ -113,6 +123,8 @@ export class TrackMap {
   }
 
   draw() {
+    // The observer draws as soon as it knows the size.
+    if (!this.size) return;
     this.layout();
     const ctx = this.base.getContext('2d');
     ctx.setTransform(1, 0, 0, 1, 0, 0);

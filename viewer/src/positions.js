@@ -27,10 +27,12 @@ export function gpsProjection(samples, kind) {
   const lat0 = first.lt / sc;
   const lon0 = first.ln / sc;
   const kx = M_PER_DEG_LON_EQ * Math.cos((lat0 * Math.PI) / 180);
-  return (s) =>
-    typeof s.lt === 'number' && typeof s.ln === 'number'
-      ? { x: (s.ln / sc - lon0) * kx, y: (s.lt / sc - lat0) * M_PER_DEG_LAT }
-      : null;
+  // A sample of another document is read with that document's scale.
+  return (s, sampleKind = kind) => {
+    if (typeof s.lt !== 'number' || typeof s.ln !== 'number') return null;
+    const k = SCALES[sampleKind].gps;
+    return { x: (s.ln / k - lon0) * kx, y: (s.lt / k - lat0) * M_PER_DEG_LAT };
+  };
 }
 
 function speedsKmh(samples) {
@@ -59,7 +61,7 @@ export function smoothLength(xs, ys, minStep) {
 export function gpsSource(samples, kind) {
   const proj = gpsProjection(samples, kind);
   if (!proj) return null;
-  const pts = samples.map(proj);
+  const pts = samples.map((s) => proj(s));
   return {
     id: 'gps',
     label: 'GPS',
@@ -71,8 +73,8 @@ export function gpsSource(samples, kind) {
       estimated: false,
       caption: 'GPS positions',
     },
-    // Other laps of the same document are projected around the same origin.
-    locate: (sample) => proj(sample),
+    // Other laps, of this document or another, are projected around the same origin.
+    locate: (sample, sampleKind) => proj(sample, sampleKind),
   };
 }
 
@@ -94,7 +96,8 @@ export function xySource(samples) {
       estimated: true,
       caption: 'dead-reckoned positions (scale estimated from speed)',
     },
-    locate: (sample) => (typeof sample.x === 'number' && typeof sample.y === 'number' ? { x: sample.x, y: sample.y } : null),
+    // Each lap document scales its own path: positions of another document do not fit.
+    locate: (sample, kind, foreign) => (!foreign && typeof sample.x === 'number' && typeof sample.y === 'number' ? { x: sample.x, y: sample.y } : null),
   };
 }
 

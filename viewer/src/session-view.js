@@ -1,80 +1,103 @@
-// The session document: header, laps table, traces of a chosen lap and its
-// braking zones.
-import { h, cell } from './dom.js';
+// The session document: header, lap times across the session, laps table,
+// traces of a chosen lap against a reference, braking zones and the car's state.
+import { h, cell, headerItem } from './dom.js';
 import * as f from './format.js';
 import {
+  LAP_KINDS,
+  LAP_KIND_RULE,
   bestLapIndex,
   bestSectors,
   distanceUnit,
+  fastestCompleteIndex,
   initialLapIndex,
-  lapColumns,
   sectorBoundarySamples,
+  theoreticalBest,
   trailShare,
+  wholeSectorSum,
   wholeSectors,
 } from './doc.js';
-import { LapExplorer } from './explorer.js';
+import { LapExplorer, tracesSection } from './explorer.js';
 import { gpsSource, hasGps, outlineSource } from './positions.js';
+import { ReferenceSelect, chartDelta, chartLap, lapText, lapsOf } from './reference.js';
+import { lapTimeChart } from './lap-chart.js';
+import { carState, carStateTable } from './car-state.js';
 
 const speedCell = (v) =>
   cell(h('span', null, f.kmh(v), h('small', null, f.ms(v))), v, { class: 'num' });
 
+const THEORETICAL_RULE =
+  'Theoretical best: the sum of the best time of each sector, taken only from sectors driven in full. ' +
+  'A lap is set against it with the sum of its own sector times, which run from its first sample to its last, ' +
+  'one sample interval short of the lap time.';
+
+const KIND_ORDER = { complete: 0, out: 1, in: 2, incomplete: 3 };
+
 export class SessionView {
-  constructor(container, doc) {
+  /**
+   * @param {HTMLElement} container
+   * @param {object} doc the session document
+   * @param {{entries: object[], self: number}} library every open document, and this one's place among them
+   */
+  constructor(container, doc, library = { entries: [{ name: 'document', kind: 'session', doc }], self: 0 }) {
     this.doc = doc;
+    this.library = library;
+    this.entry = library.entries[library.self];
     this.root = h('div', { class: 'view view-session' });
     container.append(this.root);
     const s = doc.session;
     this.unit = distanceUnit(s.track_length_km);
+    this.laps = lapsOf(this.entry);
+    this.kinds = this.laps.map((l) => l.lapKind);
     this.best = bestLapIndex(doc);
+    this.fastest = fastestCompleteIndex(doc, this.kinds);
     this.sectors = bestSectors(doc.laps);
-    this.columns = new Map();
-    this.chosen = initialLapIndex(doc);
-    this.compare = -1;
+    this.theoretical = theoreticalBest(doc.laps, this.sectors);
+    this.car = carState(doc.laps);
+    this.chosen = initialLapIndex(doc, this.kinds);
+    this.gps = new Map();
     this.sort = { col: null, dir: 1 };
 
-    this.root.append(this.header(), this.lapsSection());
+    this.root.append(this.header());
     if (doc.laps.length === 0) {
-      this.root.append(h('p', { class: 'empty' }, 'This session has no valid lap.'));
+      this.root.append(this.lapsSection(), h('p', { class: 'empty' }, 'This session has no valid lap.'));
       return;
     }
-    this.lapSelect = h('select', { id: 'lap-select', onchange: () => this.choose(Number(this.lapSelect.value), this.compare) });
-    this.compareSelect = h('select', {
-      id: 'compare-select',
-      onchange: () => this.choose(this.chosen, Number(this.compareSelect.value)),
+    this.lapChart = lapTimeChart({
+      laps: doc.laps,
+      kinds: this.kinds,
+      fastest: this.fastest,
+      theoretical: this.theoretical,
+      onPick: (i) => this.choose(i),
     });
-    const opts = doc.laps.map((l, i) =>
-      h('option', { value: String(i) }, `Lap ${l.lap_number} — ${f.lapTime(l.lap_time_ms)}${i === this.best ? ' ★' : ''}`)
-    );
-    this.lapSelect.append(...opts);
-    this.compareSelect.append(h('option', { value: '-1' }, 'none'), ...opts.map((o) => o.cloneNode(true)));
+    this.root.append(h('section', { class: 'lap-times' }, h('h2', null, 'Lap times'), this.lapChart.el), this.lapsSection());
+    this.lapSelect = h('select', { id: 'lap-select', onchange: () => this.choose(Number(this.lapSelect.value)) });
+    this.lapSelect.append(...this.laps.map((l, i) => h('option', { value: String(i) }, lapText(l, i === this.fastest))));
+    this.reference = new ReferenceSelect(library, true, () => this.choose(this.chosen));
     const explorerEl = h('div');
     this.zonesEl = h('section', { class: 'zones' });
     this.root.append(
-      h(
-        'section',
-        { class: 'lap-section' },
-        h(
-          'div',
-          { class: 'controls' },
-          h('h2', null, 'Lap traces'),
+      tracesSection(
+        [
           h('label', null, 'Lap ', this.lapSelect),
-          h('label', null, 'Compare with ', this.compareSelect),
-          h('span', { class: 'legend-note' }, h('i', { class: 'zone-swatch' }), 'braking zone', h('i', { class: 'sector-swatch' }), 'sector boundary')
-        ),
+          this.reference.label(),
+          h('span', { class: 'legend-note' }, h('i', { class: 'zone-swatch' }), 'braking zone', h('i', { class: 'sector-swatch' }), 'sector boundary'),
+        ],
         explorerEl
       ),
-      this.zonesEl
+      this.zonesEl,
+      carStateTable(this.car, doc.laps, this.kinds)
     );
-    this.explorer = new LapExplorer(explorerEl, { kind: 'session', unit: this.unit });
+    this.explorer = new LapExplorer(explorerEl, { unit: this.unit });
     this.outline = outlineSource(doc.track_outline, this.best >= 0 ? doc.laps[this.best] : null);
-    this.choose(this.chosen, -1);
+    this.choose(this.chosen);
   }
 
   header() {
     const s = this.doc.session;
-    const item = (label, value, raw, key) =>
-      h('div', { class: 'item', dataset: { key } }, h('span', { class: 'label' }, label), h('span', { class: 'value', title: `document value: ${JSON.stringify(raw)}`, dataset: { raw: JSON.stringify(raw) } }, value));
-    const bestLap = this.best >= 0 ? this.doc.laps[this.best] : null;
+    const item = headerItem;
+    const fastest = this.fastest >= 0 ? this.doc.laps[this.fastest] : null;
+    const docBest = this.best >= 0 ? this.doc.laps[this.best] : null;
+    const bestDiffers = s.best_lap_time_ms !== null && (!fastest || this.best !== this.fastest);
     return h(
       'header',
       { class: 'doc-header' },
@@ -89,19 +112,50 @@ export class SessionView {
         item('Session', s.session_type || f.DASH, s.session_type, 'session_type'),
         item('Air', f.celsius(s.air_temp_c), s.air_temp_c, 'air_temp_c'),
         item('Track surface', f.celsius(s.track_temp_c), s.track_temp_c, 'track_temp_c'),
-        item('Best lap', s.best_lap_time_ms === null ? f.DASH : `${f.lapTime(s.best_lap_time_ms)}${bestLap ? ` (lap ${bestLap.lap_number})` : ''}`, s.best_lap_time_ms, 'best_lap_time_ms'),
+        item(
+          'Best lap',
+          fastest ? `${f.lapTime(fastest.lap_time_ms)} (lap ${fastest.lap_number})` : 'no complete lap',
+          fastest ? fastest.lap_time_ms : null,
+          'best_complete',
+          `The fastest complete lap. ${LAP_KIND_RULE}`
+        ),
+        bestDiffers
+          ? item(
+              "Document's best",
+              `${f.lapTime(s.best_lap_time_ms)}${docBest ? ` (lap ${docBest.lap_number}, ${LAP_KINDS[this.kinds[this.best]].label})` : ''}`,
+              s.best_lap_time_ms,
+              'best_lap_time_ms',
+              `best_lap_time_ms of the document: the smallest time of any lap, whatever its kind (document value: ${s.best_lap_time_ms})`
+            )
+          : null,
+        this.sectors.count >= 2
+          ? item('Theoretical best', this.theoretical === null ? f.DASH : f.lapTime(this.theoretical), this.theoretical, 'theoretical_best', THEORETICAL_RULE)
+          : null,
         item('Laps', String(s.total_laps), s.total_laps, 'total_laps')
       )
     );
   }
 
   lapColumnsDef() {
+    const laps = this.doc.laps;
+    const fastestMs = this.fastest >= 0 ? laps[this.fastest].lap_time_ms : null;
+    const gap = (i) => (this.kinds[i] === 'complete' && fastestMs !== null ? laps[i].lap_time_ms - fastestMs : null);
+    const toTheoretical = (i) => {
+      const sum = this.theoretical === null ? null : wholeSectorSum(laps[i], this.sectors.count);
+      return sum === null ? null : sum - this.theoretical;
+    };
+    const num = (v) => (v === null ? Infinity : v);
     const cols = [
       { key: 'lap', label: 'Lap', sort: (l) => l.lap_number },
+      { key: 'kind', label: 'Kind', sort: (l, i) => KIND_ORDER[this.kinds[i]], title: LAP_KIND_RULE },
       { key: 'time', label: 'Time', sort: (l) => l.lap_time_ms },
+      { key: 'gap', label: 'Gap', sort: (l, i) => num(gap(i)), title: 'time behind the fastest complete lap (complete laps only)', value: gap },
     ];
     for (let i = 0; i < this.sectors.count; i++) {
       cols.push({ key: `s${i + 1}`, label: `S${i + 1}`, sort: (l) => (l.sector_times && i < l.sector_times.length ? l.sector_times[i] : Infinity) });
+    }
+    if (this.sectors.count >= 2) {
+      cols.push({ key: 'toTheoretical', label: 'To theoretical', sort: (l, i) => num(toTheoretical(i)), title: THEORETICAL_RULE, value: toTheoretical });
     }
     const sm = (k) => (l) => (typeof l.summary[k] === 'number' ? l.summary[k] : -Infinity);
     cols.push(
@@ -125,7 +179,7 @@ export class SessionView {
       'tr',
       null,
       this.cols.map((c) =>
-        h('th', { dataset: { col: c.key }, 'aria-sort': 'none', tabindex: '0', onclick: () => this.sortBy(c.key), onkeydown: (e) => e.key === 'Enter' && this.sortBy(c.key) }, c.label)
+        h('th', { dataset: { col: c.key }, title: c.title, 'aria-sort': 'none', tabindex: '0', onclick: () => this.sortBy(c.key), onkeydown: (e) => e.key === 'Enter' && this.sortBy(c.key) }, c.label)
       )
     );
     this.tbody = h('tbody');
@@ -135,7 +189,18 @@ export class SessionView {
       'section',
       { class: 'laps' },
       h('h2', null, 'Laps'),
-      h('p', { class: 'hint' }, '★ best lap of the session · ', h('span', { class: 'best-sector-key' }, 'best sector'), ' · ', h('span', { class: 'partial-key' }, 'sector not driven in full'), ' · click a header to sort, a row to show that lap'),
+      h(
+        'p',
+        { class: 'hint' },
+        h('span', { class: 'rule', title: LAP_KIND_RULE }, '★ fastest complete lap'),
+        ' · ',
+        h('span', { class: 'best-sector-key' }, 'best sector'),
+        ' · ',
+        h('span', { class: 'partial-key' }, 'sector not driven in full'),
+        ' · ',
+        h('span', { class: 'rule', title: LAP_KIND_RULE }, 'which laps are complete?'),
+        ' · click a header to sort, a row to show that lap'
+      ),
       h('div', { class: 'table-scroll' }, h('table', { id: 'laps-table', class: 'data' }, h('thead', null, this.thead), this.tbody))
     );
   }
@@ -143,10 +208,18 @@ export class SessionView {
   lapRow(lap, i) {
     const sm = lap.summary || {};
     const whole = wholeSectors(lap, this.sectors.count);
-    const isBest = i === this.best;
+    const isBest = i === this.fastest;
+    const kind = this.kinds[i];
+    const byKey = Object.fromEntries(this.cols.map((c) => [c.key, c]));
+    const delta = (key) => {
+      const v = byKey[key].value(i);
+      return cell(v === null ? f.DASH : f.signedSeconds(v), v === null ? undefined : v, { class: 'num', dataset: { col: key }, title: byKey[key].title });
+    };
     const tds = [
       cell(isBest ? `★ ${lap.lap_number}` : String(lap.lap_number), lap.lap_number, { class: 'num', dataset: { col: 'lap' } }),
+      h('td', { dataset: { col: 'kind', kind }, title: `${LAP_KINDS[kind].label}: ${LAP_KINDS[kind].title}` }, h('span', { class: `kind kind-${kind}` }, LAP_KINDS[kind].label)),
       cell(f.lapTime(lap.lap_time_ms), lap.lap_time_ms, { class: 'num', dataset: { col: 'time' } }),
+      delta('gap'),
     ];
     for (let k = 0; k < this.sectors.count; k++) {
       const st = lap.sector_times || [];
@@ -165,6 +238,7 @@ export class SessionView {
         })
       );
     }
+    if (this.sectors.count >= 2) tds.push(delta('toTheoretical'));
     const speed = (v, key) => {
       const td = speedCell(v);
       td.dataset.col = key;
@@ -182,8 +256,7 @@ export class SessionView {
       cell(String(lap.samples.length), lap.samples.length, { class: 'num', dataset: { col: 'samples' } }),
       cell(String(lap.braking_zones.length), lap.braking_zones.length, { class: 'num', dataset: { col: 'zones' } })
     );
-    const tr = h('tr', { class: isBest ? 'best-lap' : '', dataset: { index: String(i) }, onclick: () => this.choose(i, this.compare === i ? -1 : this.compare) }, tds);
-    return tr;
+    return h('tr', { class: `${isBest ? 'best-lap ' : ''}lap-${kind}`, dataset: { index: String(i) }, onclick: () => this.choose(i) }, tds);
   }
 
   sortBy(key) {
@@ -192,9 +265,10 @@ export class SessionView {
     const col = this.cols.find((c) => c.key === key);
     const laps = this.doc.laps;
     const order = laps.map((_, i) => i);
+    const keys = laps.map((l, i) => col.sort(l, i));
     order.sort((a, b) => {
-      const va = col.sort(laps[a]);
-      const vb = col.sort(laps[b]);
+      const va = keys[a];
+      const vb = keys[b];
       return va < vb ? -this.sort.dir : va > vb ? this.sort.dir : a - b;
     });
     this.tbody.replaceChildren(...order.map((i) => this.rows[i]));
@@ -204,40 +278,44 @@ export class SessionView {
     }
   }
 
-  lapData(i, role) {
-    const lap = this.doc.laps[i];
-    let cols = this.columns.get(i);
-    if (!cols) {
-      cols = lapColumns(lap.samples, 'session', this.unit);
-      this.columns.set(i, cols);
-    }
-    return { label: `Lap ${lap.lap_number}${role === 'compare' ? ' (compare)' : ''}`, samples: lap.samples, cols };
-  }
-
-  choose(i, compare) {
+  /** Shows lap `i` against the reference chosen in the list. */
+  choose(i) {
+    const t0 = performance.now();
     this.chosen = i;
-    this.compare = compare === i ? -1 : compare;
     this.lapSelect.value = String(i);
-    this.compareSelect.value = String(this.compare);
+    const ref = this.reference.resolve(i);
+    this.refPick = ref;
     for (const tr of this.rows) {
-      tr.classList.toggle('chosen', Number(tr.dataset.index) === i);
-      tr.classList.toggle('compared', Number(tr.dataset.index) === this.compare);
+      const k = Number(tr.dataset.index);
+      tr.classList.toggle('chosen', k === i);
+      tr.classList.toggle('compared', !!ref && ref.doc === this.library.self && k === ref.lap);
     }
+    this.lapChart.mark(i, ref && ref.doc === this.library.self ? ref.lap : -1);
     const lap = this.doc.laps[i];
-    const main = this.lapData(i, 'main');
-    const cmp = this.compare >= 0 ? this.lapData(this.compare, 'compare') : null;
+    const main = chartLap(this.entry, i, this.unit, `Lap ${lap.lap_number}`, false);
+    let cmp = null;
+    let delta = null;
+    if (ref) {
+      const entry = this.library.entries[ref.doc];
+      const own = ref.doc === this.library.self;
+      const number = lapsOf(entry)[ref.lap].number;
+      cmp = chartLap(entry, ref.lap, this.unit, own ? `Lap ${number} (reference)` : `Lap ${number} of ${entry.name}`, !own);
+      delta = chartDelta(main, cmp, this.unit);
+    }
     const zones = lap.braking_zones.flatMap((z) => this.zoneRanges(z, main.cols));
     const sectors = sectorBoundarySamples(lap).map((idx, k) => ({ x: main.cols.x[idx], label: `S${k + 2}` }));
     // The outline first, unless it covers only part of a lap and the lap has GPS.
     const sources = [];
-    const gps = hasGps(lap.samples) ? gpsSource(lap.samples, 'session') : null;
+    if (!this.gps.has(i)) this.gps.set(i, hasGps(lap.samples) ? gpsSource(lap.samples, 'session') : null);
+    const gps = this.gps.get(i);
     if (this.outline) sources.push(this.outline);
     if (gps) {
       if (this.outline && this.outline.coverage < 0.9) sources.unshift(gps);
       else sources.push(gps);
     }
-    this.explorer.show({ main, compare: cmp, zones, sectors, sources });
+    this.explorer.show({ main, compare: cmp, delta, zones, sectors, sources });
     this.renderZones(lap, main.cols);
+    window.__viewerRedrawMs = performance.now() - t0;
   }
 
   /** x ranges covered by a zone, in the chart's distance unit and the lap's unwrapped distance. */

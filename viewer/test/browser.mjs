@@ -15,9 +15,8 @@ export const screenshotDir = join(viewerDir, 'screenshots');
 export function examplesDir() {
   const candidates = [
     process.env.VIEWER_EXAMPLES,
+    // shared/ lies beside the project's folder.
     resolve(viewerDir, '../../shared/examples/expected'),
-    resolve(viewerDir, '../shared/examples/expected'),
-    '/work/shared/examples/expected',
   ].filter(Boolean);
   const dir = candidates.find((d) => existsSync(join(d, 'two-laps-gps.sesscan.out.gz')));
   if (!dir) throw new Error(`example documents not found in: ${candidates.join(', ')}`);

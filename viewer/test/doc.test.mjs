@@ -5,11 +5,14 @@ import * as f from '../src/format.js';
 import {
   bestSectors,
   displayDistance,
+  lapKind,
   parseDocument,
   sectorBoundarySamples,
   trailShare,
   wholeSectors,
 } from '../src/doc.js';
+import { timeDelta } from '../src/delta.js';
+import { resample } from '../src/charts.js';
 import { example } from './browser.mjs';
 
 test('formatting for drivers', () => {
@@ -112,4 +115,64 @@ test('trail share is the trailing part of the zone distance', () => {
   assert.ok(Math.abs(trailShare({ startDistPct: 0.1, endDistPct: 0.14, trailBrakeDistPct: 0.01 }) - 25) < 1e-9);
   assert.equal(trailShare({ startDistPct: 0.1, endDistPct: 0.1, trailBrakeDistPct: 0 }), null);
   assert.equal(trailShare({ startDistPct: 0.1, endDistPct: 0.2, trailBrakeDistPct: null }), null);
+});
+
+test('laps are told apart by where they start and end', () => {
+  const at = (ds, { v = 50, step = 17 } = {}) => ds.map((d, i) => ({ d, ts: i * step, s: typeof v === 'function' ? v(i) : v }));
+  const cases = [
+    ['line to line, closed by the next lap', at([1, 5000, 9998]), 51, 'complete'],
+    ['first samples just before the line', at([9998, 9999, 2, 5000, 9997]), 85, 'complete'],
+    ['from the pit box to the line', at([9729, 9800, 10000]), 51, 'out'],
+    ['the recording starts mid-lap', at([4000, 6000, 9999]), 51, 'out'],
+    ['back to the pit box, standing', at([2, 5000, 9729], { v: (i) => (i === 2 ? 0 : 50) }), 51, 'in'],
+    ['cut off mid-lap while moving', at([1, 2500, 4997]), 34, 'incomplete'],
+    ['at the line, but the recording ends there', at([1, 5000, 9950]), 34, 'incomplete'],
+  ];
+  for (const [what, samples, lapTime, want] of cases) assert.equal(lapKind(samples, lapTime), want, what);
+});
+
+test('time delta: laps that start past the line, a standing car, different sample counts', () => {
+  // Constant speeds: the reference covers 5 units of d per 10 ms, the lap 4.
+  const drive = (x0, perStep, steps, stand = null) => {
+    const out = [];
+    let x = x0;
+    for (let i = 0; i < steps; i++) {
+      out.push({ d: ((Math.round(x) % 10000) + 10000) % 10000, ts: i * 10, s: 40 });
+      if (!(stand && i >= stand[0] && i < stand[1])) x += perStep;
+    }
+    return out;
+  };
+  const ref = { samples: drive(0, 5, 2000), lapTimeMs: 20000 };
+  // A lap whose first samples lie just before the line: its clock starts there, level with the reference's.
+  const lap = { samples: drive(-10, 4, 2503), lapTimeMs: 25030 };
+  const d = timeDelta(lap, ref);
+  assert.equal(d.x.length, lap.samples.length + 1, 'the lap end is added');
+  assert.equal(d.delta[0], 0);
+  for (const i of [100, 1000, 2400]) {
+    // At the lap's distance x (from its start at -10), it took (x + 10) / 4 steps, the reference (x + 10) / 5.
+    const x = d.x[i] + 10;
+    assert.ok(Math.abs(d.delta[i] - (x / 4 - x / 5) * 10) < 1e-6, `at ${d.x[i]}: ${d.delta[i]}`);
+  }
+  assert.equal(d.final, 25030 - 20000);
+  // A car standing for 50 steps loses 500 ms there and keeps it.
+  const stood = timeDelta({ samples: drive(0, 5, 2050, [999, 1049]), lapTimeMs: 20500 }, ref);
+  assert.equal(stood.delta[900], 0);
+  assert.equal(stood.delta[1500], 500);
+  assert.equal(stood.final, 500);
+  // A lap that starts mid-lap is level with the reference where it joins it, and has no value before.
+  const late = timeDelta({ samples: drive(5000, 4, 1200), lapTimeMs: 12000 }, ref);
+  assert.equal(late.delta[0], 0);
+  assert.ok(Math.abs(late.delta[1000] - (4000 / 4 - 4000 / 5) * 10) < 1e-6);
+  // Nothing in common: no delta at all.
+  const apart = timeDelta({ samples: drive(2000, 1, 100), lapTimeMs: 1000 }, { samples: drive(5000, 1, 100), lapTimeMs: 1000 });
+  assert.equal(apart.final, null);
+});
+
+test('the reference is drawn on the distances of the shown lap', () => {
+  const at = [-5, 0, 5, 10, 15, 20, 25];
+  assert.deepEqual(resample([0, 10, 20], [0, 100, 50], at, false), [null, 0, 50, 100, 75, 50, null]);
+  // Gears step: the nearer sample's gear, never a gear in between.
+  assert.deepEqual(resample([0, 10, 20], [3, 4, 5], [0, 4, 6, 15.1, 20], true), [3, 3, 4, 5, 5]);
+  // A missing value is not interpolated across.
+  assert.deepEqual(resample([0, 10, 20], [null, 4, 5], [4, 15], false), [null, 4.5]);
 });

@@ -31,6 +31,14 @@ test('files that are not documents are refused with a reason, and the page goes 
   }
   await loadFiles(page, [example('short-track-partial.runpick-1').path]);
   assert.equal(await page.getAttribute('body', 'data-kind'), 'lap');
+  // The busy status draws its spinner with borders: no character that needs a font the machine may lack.
+  const spinner = await page.evaluate(() => {
+    const status = document.getElementById('status');
+    status.dataset.kind = 'busy';
+    const before = getComputedStyle(status, '::before');
+    return { content: before.content, animation: before.animationName };
+  });
+  assert.deepEqual(spinner, { content: '""', animation: 'spin' });
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -76,21 +84,44 @@ test('an hour-long session opens within seconds and stays responsive', async (t)
     `hour-long session: ${mb.toFixed(1)} MB, ${doc.laps.length} laps, ${samples} samples; opened in ${(timing.totalMs / 1000).toFixed(2)} s ` +
       `(read ${(timing.readMs / 1000).toFixed(2)} s, parse ${(timing.parseMs / 1000).toFixed(2)} s, draw ${(timing.renderMs / 1000).toFixed(2)} s)`
   );
-  assert.ok(timing.totalMs < 15000, `opened in ${timing.totalMs} ms`);
+  assert.ok(timing.totalMs < 2000, `opened in ${timing.totalMs} ms`);
   assert.equal(await page.locator('#laps-table tbody tr').count(), doc.laps.length);
 
-  // Choosing another lap, sorting and hovering take no noticeable time.
-  let t0 = Date.now();
+  // Choosing another lap or another reference redraws the traces, the delta and the map at once:
+  // the time from the choice until its work and the charts' drawing (which follows in the same
+  // task's microtasks) are done, and until the next frame begins.
+  const redraw = (sel, value) =>
+    page.evaluate(
+      async ([sel, value]) => {
+        const el = document.querySelector(sel);
+        const t0 = performance.now();
+        el.value = value;
+        el.dispatchEvent(new Event('change'));
+        await new Promise((r) => setTimeout(r, 0));
+        const drawn = performance.now() - t0;
+        await new Promise((r) => requestAnimationFrame(() => r()));
+        return { drawn, frame: performance.now() - t0 };
+      },
+      [sel, value]
+    );
+  const times = [];
+  for (const [sel, value] of [['#lap-select', '42'], ['#reference-select', '0:43'], ['#lap-select', '7'], ['#reference-select', 'auto']]) times.push(await redraw(sel, value));
+  const drawn = times.map((t) => t.drawn).sort((a, b) => a - b);
+  const median = (drawn[1] + drawn[2]) / 2;
+  t.diagnostic(`switching lap or reference: ${times.map((t) => `${t.drawn.toFixed(0)} ms (next frame ${t.frame.toFixed(0)} ms)`).join(', ')}; median ${median.toFixed(0)} ms`);
+  // The median of the four, so that one pause of the garbage collector in a heap holding the
+  // whole document does not decide; no single switch may take long either.
+  assert.ok(median < 100, `redraw took ${median} ms (median)`);
+  assert.ok(drawn[3] < 300, `the slowest redraw took ${drawn[3]} ms`);
   await page.selectOption('#lap-select', '42');
-  await page.selectOption('#compare-select', '43');
-  const switchMs = Date.now() - t0;
-  t0 = Date.now();
+  await page.selectOption('#reference-select', '0:43');
+  const t0 = Date.now();
   await page.click('#laps-table th[data-col=maxSpeed]');
   const sortMs = Date.now() - t0;
   const r = await hoverTrace(page, 0.5);
   assert.ok(r.index > 0 && r.compareIndex !== null);
-  t.diagnostic(`choosing two laps ${switchMs} ms, sorting ${sortMs} ms`);
-  assert.ok(switchMs < 2000 && sortMs < 2000, `switch ${switchMs} ms, sort ${sortMs} ms`);
+  t.diagnostic(`sorting ${sortMs} ms`);
+  assert.ok(sortMs < 2000, `sort ${sortMs} ms`);
   await screenshot(page, 'hour-session.png');
   assert.deepEqual(errors, []);
   await page.close();
@@ -127,7 +158,8 @@ test('documents without laps, outline, positions or sectors still show what they
     ['no-laps.json', noLaps, async (page) => {
       assert.equal(await page.locator('#laps-table tbody tr').count(), 0);
       assert.match(await page.textContent('.view'), /no valid lap/);
-      assert.equal(await page.textContent('.item[data-key=best_lap_time_ms] .value'), '—');
+      assert.equal(await page.textContent('.item[data-key=best_complete] .value'), 'no complete lap');
+      assert.equal(await page.locator('.item[data-key=best_lap_time_ms]').count(), 0);
       assert.equal(await page.textContent('.item[data-key=track_config] .value'), '—');
     }],
     ['no-outline.json', bare, async (page) => {

@@ -31,7 +31,11 @@ test('header shows the session in driver units', async () => {
   assert.equal(await value('session_type'), 'Offline Testing');
   assert.equal(await value('air_temp_c'), '17.2 °C');
   assert.equal(await value('track_temp_c'), '20.3 °C');
-  assert.equal(await value('best_lap_time_ms'), '0:11.666 (lap 0)');
+  // The fastest complete lap; the document's best is the out-lap from the pit box, shown beside it.
+  assert.equal(await value('best_complete'), '1:20.649 (lap 3)');
+  assert.equal(await value('best_lap_time_ms'), '0:11.666 (lap 0, out-lap)');
+  assert.match(await page.getAttribute('.doc-header .item[data-key=best_complete]', 'title'), /does not start at the line/);
+  assert.equal(await value('theoretical_best'), '1:20.633');
   assert.equal(await value('track_length_km'), '4.300 km');
 });
 
@@ -61,8 +65,9 @@ test('laps table holds every lap with its document values', async () => {
   assert.equal(await lap2.locator('td[data-col=s1]').textContent(), '29.883');
   assert.match(await lap2.locator('td[data-col=maxSpeed]').textContent(), /^298\.8 km\/h83\.01 m\/s$/);
   assert.equal(await lap2.locator('td[data-col=maxBrake]').textContent(), '98.8 %');
-  // Best lap (the document's) and best sectors; partial sectors marked as such.
-  assert.deepEqual(await page.locator('#laps-table tr.best-lap td[data-col=lap]').allTextContents(), ['★ 0']);
+  // The fastest complete lap, lap kinds, best sectors; partial sectors marked as such.
+  assert.deepEqual(await page.locator('#laps-table tr.best-lap td[data-col=lap]').allTextContents(), ['★ 3']);
+  assert.deepEqual(await page.locator('#laps-table td[data-col=kind]').allTextContents(), ['out-lap', 'complete', 'complete', 'complete', 'in-lap']);
   const best = await page.locator('#laps-table td.best-sector').evaluateAll((tds) => tds.map((td) => [td.closest('tr').dataset.index, td.dataset.col]));
   assert.deepEqual(best.sort(), [['2', 's3'], ['3', 's1'], ['3', 's2']]);
   const partial = await page.locator('#laps-table td.partial').evaluateAll((tds) => tds.map((td) => [td.closest('tr').dataset.index, td.dataset.col]));
@@ -84,7 +89,7 @@ test('laps table sorts by a column, both ways', async () => {
 
 test('hovering a trace shows the values at that distance and the place on the map', async () => {
   await page.selectOption('#lap-select', '2');
-  await page.selectOption('#compare-select', '-1');
+  await page.selectOption('#reference-select', 'none');
   const lap = doc.laps[2];
   for (const frac of [0.25, 0.6]) {
     const r = await hoverSpeed(frac);
@@ -106,7 +111,7 @@ test('hovering a trace shows the values at that distance and the place on the ma
 
 test('a second lap overlays the first', async () => {
   await page.selectOption('#lap-select', '3');
-  await page.selectOption('#compare-select', '1');
+  await page.selectOption('#reference-select', '0:1');
   assert.equal(await page.locator('.chart-speed .u-over').count(), 1);
   const r = await hoverSpeed(0.5);
   assert.ok(r.compareIndex !== null, 'the readout has the compared lap');
@@ -114,11 +119,11 @@ test('a second lap overlays the first', async () => {
   const cmp = doc.laps[1].samples[Number(r.compareIndex)];
   assert.ok(Math.abs(main.d - cmp.d) <= 10, `both laps read at one distance: ${main.d} vs ${cmp.d}`);
   assert.equal(await r.text('speed', 'compare'), `${(cmp.s * 3.6).toFixed(1)} km/h · ${cmp.s.toFixed(2)} m/s`);
-  assert.deepEqual(await page.locator('.readout thead th').allTextContents(), ['', 'Lap 3', 'Lap 1 (compare)']);
+  assert.deepEqual(await page.locator('.readout thead th').allTextContents(), ['', 'Lap 3', 'Lap 1 (reference)']);
   const markers = (await page.getAttribute('.map', 'data-markers')).split(' ').map((m) => m.split(':')[0]);
   assert.deepEqual(markers.sort(), ['compare', 'main']);
   await screenshot(page, 'session-compare.png');
-  await page.selectOption('#compare-select', '-1');
+  await page.selectOption('#reference-select', 'none');
 });
 
 test('braking zones of the chosen lap, and zooming to one', async () => {

@@ -1,0 +1,61 @@
+# What `cmake --install` puts where: the two tools, their manual pages and bash completions, the
+# format reference with its JSON Schemas, and the telemetry library as the CMake package
+# IbtTelemetry (find_package(IbtTelemetry) gives the target IbtTelemetry::telemetry).
+
+include(CMakePackageConfigHelpers)
+
+# The headers a tool builder includes: the reader, the session information, the lap boundary
+# pass, the JSON tree and writer, and the headers these include. Every other header of
+# src/telemetry stays private to the build.
+set(IBT_TELEMETRY_PUBLIC_HEADERS
+    buffered_reader.h
+    error.h
+    ibt_file.h
+    ibt_layout.h
+    json.h
+    json_writer.h
+    lap_spans.h
+    result.h
+    session_info.h
+    text_sink.h)
+list(TRANSFORM IBT_TELEMETRY_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/src/telemetry/)
+
+set(IBT_PACKAGE_NAME IbtTelemetry)
+set(IBT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${IBT_PACKAGE_NAME})
+
+# The installed archive gets a name of its own; in the build it stays `telemetry`.
+set_target_properties(telemetry PROPERTIES OUTPUT_NAME ibt_telemetry EXPORT_NAME telemetry)
+target_compile_features(telemetry PUBLIC cxx_std_23)
+
+install(TARGETS sesscan runpick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS telemetry EXPORT ${IBT_PACKAGE_NAME}Targets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${IBT_TELEMETRY_PUBLIC_HEADERS}
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/telemetry)
+install(EXPORT ${IBT_PACKAGE_NAME}Targets NAMESPACE ${IBT_PACKAGE_NAME}::
+        DESTINATION ${IBT_PACKAGE_DIR})
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/IbtTelemetryConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/${IBT_PACKAGE_NAME}Config.cmake
+                              INSTALL_DESTINATION ${IBT_PACKAGE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/${IBT_PACKAGE_NAME}ConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/${IBT_PACKAGE_NAME}Config.cmake
+              ${PROJECT_BINARY_DIR}/${IBT_PACKAGE_NAME}ConfigVersion.cmake
+        DESTINATION ${IBT_PACKAGE_DIR})
+
+# Manual pages: the version is filled in from project().
+foreach(page sesscan runpick)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1
+                 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/completions/bash/${page}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+              ${PROJECT_SOURCE_DIR}/docs/formats.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/schema/session.schema.json
+              ${PROJECT_SOURCE_DIR}/docs/schema/lap.schema.json
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/schema)

@@ -1,0 +1,47 @@
+# Tests of what users get: the JSON Schemas against real documents, the manual pages, the bash
+# completions, the installed CMake package and the Debian package.
+
+find_program(IBT_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT IBT_DEBIAN_PYTHON)
+  find_program(IBT_DEBIAN_PYTHON python3)
+endif()
+if(NOT DEFINED IBT_EXAMPLES_DIR)
+  set(IBT_EXAMPLES_DIR "${PROJECT_SOURCE_DIR}/../shared/examples")
+endif()
+set(IBT_TEST_WORK ${PROJECT_BINARY_DIR}/test-work)
+set(IBT_SCHEMA_DIR ${PROJECT_SOURCE_DIR}/docs/schema)
+
+add_test(NAME schema_generated
+         COMMAND ${IBT_DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/tests/schema/validate_documents.py
+                 ${IBT_SCHEMA_DIR} generated $<TARGET_FILE_DIR:sesscan> $<TARGET_FILE:ibtgen>
+                 ${IBT_TEST_WORK}/schema)
+if(EXISTS "${IBT_EXAMPLES_DIR}/expected")
+  add_test(NAME schema_examples
+           COMMAND ${IBT_DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/tests/schema/validate_documents.py
+                   ${IBT_SCHEMA_DIR} examples ${IBT_EXAMPLES_DIR}/expected)
+else()
+  message(STATUS "Example documents not found at ${IBT_EXAMPLES_DIR}: their schema test is skipped")
+endif()
+
+add_test(NAME format_reference_excerpts
+         COMMAND ${IBT_DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/tests/docs/excerpts_test.py
+                 ${PROJECT_SOURCE_DIR}/docs/formats.md $<TARGET_FILE_DIR:sesscan>
+                 $<TARGET_FILE:ibtgen> ${IBT_TEST_WORK}/excerpts)
+add_test(NAME man_pages COMMAND ${PROJECT_SOURCE_DIR}/tests/docs/man_lint.sh
+                                ${PROJECT_BINARY_DIR}/man/sesscan.1
+                                ${PROJECT_BINARY_DIR}/man/runpick.1)
+add_test(NAME bash_completion COMMAND ${PROJECT_SOURCE_DIR}/tests/docs/completion_test.sh
+                                      ${PROJECT_SOURCE_DIR}/completions/bash)
+
+# The installed package and the .deb hold the build's own binaries; a sanitized build's need the
+# sanitizer runtime in every consumer, so these run in the plain builds only.
+if(NOT IBT_SANITIZE)
+  add_test(NAME package_consumer
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/package/run_consumer.sh ${PROJECT_BINARY_DIR}
+                   $<TARGET_FILE:ibtgen> ${IBT_TEST_WORK}/consumer)
+  add_test(NAME package_deb
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check_deb.sh ${PROJECT_BINARY_DIR}
+                   $<TARGET_FILE:ibtgen> ${IBT_TEST_WORK}/deb ${IBT_EXAMPLES_DIR})
+  # Both install the whole build; one at a time.
+  set_tests_properties(package_consumer package_deb PROPERTIES RESOURCE_LOCK install_tree)
+endif()

@@ -1,0 +1,49 @@
+// Prints the lap spans of an IBT recording: lap number, records, duration and validity.
+
+#include <cstdio>
+#include <string>
+
+#include "telemetry/ibt_file.h"
+#include "telemetry/lap_spans.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s <recording.ibt>\n", argv[0]);
+    return 2;
+  }
+  auto file = telemetry::open_ibt_file(argv[1], telemetry::OpenOptions{});
+  if (!file) {
+    std::fprintf(stderr, "Error: %s\n", file.error().describe().c_str());
+    return 1;
+  }
+  telemetry::LapBoundaryChannels channels;
+  for (auto [name, read, handle] :
+       {std::tuple{"SessionTime", telemetry::ChannelRead::F64, &channels.session_time},
+        std::tuple{"Lap", telemetry::ChannelRead::I32, &channels.lap},
+        std::tuple{"LapDistPct", telemetry::ChannelRead::F32, &channels.lap_dist_pct}}) {
+    auto resolved = telemetry::resolve_channel(*file, name, read);
+    if (!resolved) {
+      std::fprintf(stderr, "Error: %s\n", resolved.error().describe().c_str());
+      return 1;
+    }
+    *handle = *resolved;
+  }
+  auto at_start = telemetry::seek_record(*file, 0);
+  if (!at_start) {
+    std::fprintf(stderr, "Error: %s\n", at_start.error().describe().c_str());
+    return 1;
+  }
+  auto spans = telemetry::detect_lap_spans(*file, channels, true);
+  if (!spans) {
+    std::fprintf(stderr, "Error: %s\n", spans.error().describe().c_str());
+    return 1;
+  }
+  std::printf("%d records, %zu laps\n", static_cast<int>(file->record_count), spans->size());
+  for (const telemetry::LapSpan& span : *spans) {
+    std::printf("lap %d: records %llu..%llu, %.3f s, %s\n", static_cast<int>(span.lap_number),
+                static_cast<unsigned long long>(span.start_record),
+                static_cast<unsigned long long>(span.end_record), telemetry::span_duration(span),
+                telemetry::span_is_valid(span) ? "valid" : "not valid");
+  }
+  return 0;
+}
