@@ -37,7 +37,7 @@ inline Float round_half_away(Float x) {
       std::is_same_v<Float, float> ? Float(8388608.0) : Float(4503599627370496.0);
   if (!(std::fabs(x) < kIntegral)) return x + Float(0);  // a signalling NaN comes back quiet
   using Int = std::conditional_t<std::is_same_v<Float, float>, std::int32_t, std::int64_t>;
-  Float t = static_cast<Float>(static_cast<Int>(x));  // toward zero, exact below kIntegral
+  auto t = static_cast<Float>(static_cast<Int>(x));  // toward zero, exact below kIntegral
   if (std::fabs(x - t) >= Float(0.5)) t += std::copysign(Float(1), x);  // x - t is exact
   return std::copysign(t, x);
 }
