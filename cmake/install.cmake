@@ -15,6 +15,7 @@ set(IBT_TELEMETRY_PUBLIC_HEADERS
     json.h
     json_writer.h
     lap_spans.h
+    platform.h
     result.h
     session_info.h
     text_sink.h)

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "harness.h"
+#include "targets.h"
 
 #ifndef IBT_FUZZ_TARGET
 #error "IBT_FUZZ_TARGET names the harness"

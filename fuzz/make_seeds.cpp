@@ -88,16 +88,37 @@ IbtFixture three_laps() {
   IbtFixture fx = all_channels();
   for (int i = 0; i < 13; ++i) {
     const double pct = (i % 4) * 0.25 + 0.02;
-    fx.add_record({{"SessionTime", 4.0 * i}, {"Lap", 1 + i / 4}, {"LapDistPct", pct},
-                   {"Brake", i % 4 == 1 ? 0.8 : 0.0}, {"Throttle", i % 4 == 1 ? 0.0 : 1.0},
-                   {"Speed", 40.0 + i}, {"Gear", 2 + i % 3}, {"RPM", 6000 + 100 * i},
-                   {"SteeringWheelAngle", 0.1 * (i % 3)}, {"LatAccel", 9.0}, {"LongAccel", -4.0},
-                   {"Lat", 47.2 + i * 1e-4}, {"Lon", 8.5 + i * 1e-4}, {"YawRate", 0.3},
-                   {"Yaw", 0.5 * i}, {"Clutch", 0.2}, {"Pitch", 0.01}, {"Roll", -0.02},
-                   {"VertAccel", 9.9}, {"BrakeABSactive", i % 2}, {"dcTractionControl", i % 3},
-                   {"FuelLevel", 20.0 - 0.1 * i}, {"LFtempCM", 80}, {"RFtempCM", 81},
-                   {"LRtempCM", 82}, {"RRtempCM", 83}, {"LFwearM", 0.9}, {"RFwearM", 0.91},
-                   {"LRwearM", 0.92}, {"RRwearM", 0.93}, {"DRS_Status", i % 3}});
+    fx.add_record({{"SessionTime", 4.0 * i},
+                   {"Lap", 1 + i / 4},
+                   {"LapDistPct", pct},
+                   {"Brake", i % 4 == 1 ? 0.8 : 0.0},
+                   {"Throttle", i % 4 == 1 ? 0.0 : 1.0},
+                   {"Speed", 40.0 + i},
+                   {"Gear", 2 + i % 3},
+                   {"RPM", 6000 + 100 * i},
+                   {"SteeringWheelAngle", 0.1 * (i % 3)},
+                   {"LatAccel", 9.0},
+                   {"LongAccel", -4.0},
+                   {"Lat", 47.2 + i * 1e-4},
+                   {"Lon", 8.5 + i * 1e-4},
+                   {"YawRate", 0.3},
+                   {"Yaw", 0.5 * i},
+                   {"Clutch", 0.2},
+                   {"Pitch", 0.01},
+                   {"Roll", -0.02},
+                   {"VertAccel", 9.9},
+                   {"BrakeABSactive", i % 2},
+                   {"dcTractionControl", i % 3},
+                   {"FuelLevel", 20.0 - 0.1 * i},
+                   {"LFtempCM", 80},
+                   {"RFtempCM", 81},
+                   {"LRtempCM", 82},
+                   {"RRtempCM", 83},
+                   {"LFwearM", 0.9},
+                   {"RFwearM", 0.91},
+                   {"LRwearM", 0.92},
+                   {"RRwearM", 0.93},
+                   {"DRS_Status", i % 3}});
   }
   return fx;
 }
@@ -115,9 +136,13 @@ IbtFixture outline_lap() {
   fx.add_channel("YawRate", VarType::Float);
   fx.add_channel("Yaw", VarType::Float);
   for (int i = 0; i < 102; ++i) {
-    fx.add_record({{"SessionTime", 0.1 * i}, {"Lap", i <= 100 ? 1 : 2},
-                   {"LapDistPct", i <= 100 ? i / 101.0 : 0.0}, {"Speed", 60.0},
-                   {"Brake", (i >= 30 && i < 50) ? 0.9 : 0.0}, {"YawRate", 0.62}, {"Yaw", 0.0}});
+    fx.add_record({{"SessionTime", 0.1 * i},
+                   {"Lap", i <= 100 ? 1 : 2},
+                   {"LapDistPct", i <= 100 ? i / 101.0 : 0.0},
+                   {"Speed", 60.0},
+                   {"Brake", (i >= 30 && i < 50) ? 0.9 : 0.0},
+                   {"YawRate", 0.62},
+                   {"Yaw", 0.0}});
   }
   return fx;
 }
@@ -139,9 +164,14 @@ IbtFixture gps_laps() {
   fx.add_channel("Lon", VarType::Double);
   const ibtwrite::ChannelDef* time = fx.find("SessionTime");
   for (int i = 0; i < 9; ++i) {
-    fx.add_record({{"Lap", 1 + i / 3}, {"LapDistPct", (i % 3) * 0.4}, {"Speed", 55.5},
-                   {"Gear", 3}, {"Yaw", 0.3 * i}, {"YawRate", 0.2},
-                   {"Lat", i == 4 ? 0.0 : 47.0 + i * 1e-3}, {"Lon", -122.0 - i * 1e-3}});
+    fx.add_record({{"Lap", 1 + i / 3},
+                   {"LapDistPct", (i % 3) * 0.4},
+                   {"Speed", 55.5},
+                   {"Gear", 3},
+                   {"Yaw", 0.3 * i},
+                   {"YawRate", 0.2},
+                   {"Lat", i == 4 ? 0.0 : 47.0 + i * 1e-3},
+                   {"Lon", -122.0 - i * 1e-3}});
     // The eight bytes at offset 0 hold a double, although the channel says float.
     std::string& bytes = fx.record(static_cast<std::size_t>(i));
     const double t = 5.5 * i;
@@ -165,9 +195,11 @@ IbtFixture utf16_session() {
   fx.add_channel("BrakeABSactive", VarType::Float);
   fx.add_channel("dcTractionControl", VarType::Bool);
   for (int i = 0; i < 6; ++i) {
-    fx.add_record({{"  SessionTime ", 7.0 * i}, {"Lap", i < 3 ? 4 : 5},
+    fx.add_record({{"  SessionTime ", 7.0 * i},
+                   {"Lap", i < 3 ? 4 : 5},
                    {"LapDistPct", i < 3 ? 0.3 * i + 0.1 : 0.3 * (i - 3) + 0.05},
-                   {"BrakeABSactive", 1.0}, {"dcTractionControl", 1}});
+                   {"BrakeABSactive", 1.0},
+                   {"dcTractionControl", 1}});
   }
   return fx;
 }
@@ -186,7 +218,9 @@ IbtFixture odd_counters() {
   const double pcts[] = {0.2, 0.95, 0.05, 0.5, 0.99, 0.01, 0.5, 0.3, 0.95, 0.02, 0.5};
   const double speeds[] = {1, nan, inf, -inf, 1e30, 1e-40, -0.0, 3, 4, 5, 6};
   for (int i = 0; i < 11; ++i) {
-    fx.add_record({{"SessionTime", i == 6 ? nan : 11.0 * i}, {"Lap", laps[i]}, {"LapDistPct", pcts[i]},
+    fx.add_record({{"SessionTime", i == 6 ? nan : 11.0 * i},
+                   {"Lap", laps[i]},
+                   {"LapDistPct", pcts[i]},
                    {"Speed", speeds[i]}});
   }
   return fx;
@@ -225,10 +259,17 @@ void texts(const fs::path& folder) {
   using namespace std::string_literals;
   save(folder, "name", "Speed\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"s);
   save(folder, "padded", " \t Speed \0 \0\0"s);
-  save(folder, "utf8_mark", "\xEF\xBB\xBF\xE2\x80\x83" "Caf\xC3\xA9 \xE3\x80\x80\0"s);
-  save(folder, "utf8_malformed", "\xEF\xBB\xBF\xC3\x28\xE2\x82\xF0\x9F\x98\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80"s);
-  save(folder, "utf16le", "\xFF\xFE" "A\0\xE9\0=\xD8\x00\xDE\x00\xD8 \0\0"s);
-  save(folder, "utf16be", "\xFE\xFF" "\0A\0\xA0\xDC\x00\xD8=\xDE\x00\0"s);
+  save(folder, "utf8_mark",
+       "\xEF\xBB\xBF\xE2\x80\x83"
+       "Caf\xC3\xA9 \xE3\x80\x80\0"s);
+  save(folder, "utf8_malformed",
+       "\xEF\xBB\xBF\xC3\x28\xE2\x82\xF0\x9F\x98\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80"s);
+  save(folder, "utf16le",
+       "\xFF\xFE"
+       "A\0\xE9\0=\xD8\x00\xDE\x00\xD8 \0\0"s);
+  save(folder, "utf16be",
+       "\xFE\xFF"
+       "\0A\0\xA0\xDC\x00\xD8=\xDE\x00\0"s);
   save(folder, "windows1252", "\x80\x81\x85\x8D\x9F\xA0\xFF text \xA0"s);
 }
 
@@ -258,7 +299,8 @@ void session_texts(const fs::path& folder) {
        "Sectors:\n"
        "- SectorNum: 3\n"
        "SectorStartPct: 0.25\n");
-  save(folder, "mark_and_nul", "\xEF\xBB\xBFTrackDisplayName: \xE2\x80\xA8X\xE2\x80\xA9\nCarScreenName: \0y\0\0\0"s);
+  save(folder, "mark_and_nul",
+       "\xEF\xBB\xBFTrackDisplayName: \xE2\x80\xA8X\xE2\x80\xA9\nCarScreenName: \0y\0\0\0"s);
 }
 
 void floats(const fs::path& folder) {
@@ -275,8 +317,36 @@ void floats(const fs::path& folder) {
   save(folder, "tiny", pair(5e-324, 1e-45f));
   save(folder, "huge", pair(std::numeric_limits<double>::max(), std::numeric_limits<float>::max()));
   save(folder, "negative_zero", pair(-0.0, -0.0f));
-  save(folder, "nan_and_infinity", pair(std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<float>::infinity()));
+  save(folder, "nan_and_infinity",
+       pair(std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<float>::infinity()));
   save(folder, "integers", pair(123456789012345.0, 16777216.0f));
+}
+
+/// Writer inputs (see writer_harness.h): byte 0 the indent, byte 1 the buffer size, then one
+/// byte per node kind (% 11: 0 null ... 6 string, 7 array, 8 object, 9 and 10 the two tools'
+/// sample tables) followed by its contents.
+void writer_inputs(const fs::path& folder) {
+  using namespace std::string_literals;
+  // An object holding a table of each tool (rows of raw bytes: all bits set, then counting).
+  const auto row_bytes = [](int n) {
+    std::string bytes;
+    for (int i = 0; i < n; ++i) bytes += static_cast<char>(i < 120 ? 0xFF : i * 7);
+    return bytes;
+  };
+  std::string tables = "\x01\x04\x08\x02"s;    // indent 2, 8192 bytes, an object of two members
+  tables += "\x0c\x09\x03"s + row_bytes(400);  // name 12: sesscan's table of three rows
+  tables += "\x0d\x0a\x02"s + row_bytes(120);  // name 13: runpick's table of two rows
+  save(folder, "tables", tables);
+  // Arrays 45 deep, a string of escapes at the bottom.
+  std::string deep = "\x00\x00"s;
+  for (int i = 0; i < 45; ++i) deep += "\x07\x02"s;
+  deep += "\x06\x10\x04\x05\x07\x0c\x0d\x0e\x0f\x10\x11\x12\x13\x01\x02\x03\x08\x09\x0a\x0b"s;
+  save(folder, "deep", deep);
+  // 300 spaces a level through a 256-byte buffer; member names that need escapes or are longer
+  // than the buffer.
+  save(
+      folder, "long_indent",
+      "\x08\x00\x08\x05\x05\x01\x07\x02\x02\x01\x01\x06\x03\x12\x00\x08\x02\x13\x04\x00\x00\x80\x7f"s);
 }
 
 }  // namespace
@@ -292,5 +362,6 @@ int main(int argc, char** argv) {
   texts(root / "decode_text");
   session_texts(root / "session_meta");
   floats(root / "float_text");
+  writer_inputs(root / "json_writer");
   return 0;
 }

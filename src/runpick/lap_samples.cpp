@@ -51,7 +51,7 @@ void LapStats::add(const RecordValues& v) {
 namespace {
 
 float two_decimals(float value) {
-  return std::roundf(value * 100.0f) / 100.0f;
+  return telemetry::round_half_away(value * 100.0f) / 100.0f;
 }
 
 std::int32_t percent(std::uint32_t count, float n) {

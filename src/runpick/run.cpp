@@ -36,8 +36,9 @@ Result<ExtractedLap> extract_lap(telemetry::IbtFile& file, const SampleChannels&
   lap.path.points.reserve(static_cast<std::size_t>(count));
   IBT_TRY(telemetry::seek_record(file, span.start_record));
   for (std::uint64_t i = 0; i < count; ++i) {
-    IBT_TRY(telemetry::read_record(file));
-    const RecordValues v = read_record_values(file.record, channels);
+    auto record = telemetry::next_record(file);
+    if (!record) return Failure(std::move(record).error());
+    const RecordValues v = read_record_values(*record, channels);
     lap.path.advance(v.yaw, v.yaw_rate, v.speed);
     const SampleRow row = encode_row(v, span.start_time);
     if (row.gps()) lap.gps.add(v.lat, v.lon);

@@ -12,7 +12,7 @@ telemetry::Result<SampleChannels> resolve_sample_channels(const telemetry::IbtFi
 }
 
 std::uint32_t milliseconds_since(double session_time, double start_time) {
-  return telemetry::saturate_u32(std::round((session_time - start_time) * 1000.0));
+  return telemetry::saturate_u32(telemetry::round_half_away((session_time - start_time) * 1000.0));
 }
 
 RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels,

@@ -38,8 +38,9 @@ class Scanner {
     // the same) instead of running through 2^31 empty records.
     const std::uint64_t reads = file_.record_length == 0 ? 1 : limit;
     for (std::uint64_t i = 0; i < reads; ++i) {
-      IBT_TRY(telemetry::read_record(file_));
-      RecordValues v = read_record_values(file_.record, channels_, 0.0);
+      auto record = telemetry::next_record(file_);
+      if (!record) return Failure(std::move(record).error());
+      RecordValues v = read_record_values(*record, channels_, 0.0);
       if (auto closed = detector_.feed(i, v.session_time, v.lap, v.lap_dist_pct)) {
         IBT_TRY(close_span(*closed, i + 1));
       }
@@ -84,8 +85,9 @@ class Scanner {
     const std::uint64_t count = telemetry::span_record_count(span);
     IBT_TRY(telemetry::seek_record(file_, span.start_record));
     for (std::uint64_t i = 0; i < count; ++i) {
-      IBT_TRY(telemetry::read_record(file_));
-      kept_.push_back(read_record_values(file_.record, channels_, span.start_time));
+      auto record = telemetry::next_record(file_);
+      if (!record) return Failure(std::move(record).error());
+      kept_.push_back(read_record_values(*record, channels_, span.start_time));
     }
     return {};
   }

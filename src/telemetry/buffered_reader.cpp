@@ -1,41 +1,28 @@
 #include "telemetry/buffered_reader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-
-#include "telemetry/text_sink.h"
 
 namespace telemetry {
 namespace {
 
 class FileInput final : public ByteInput {
  public:
-  explicit FileInput(int fd) : fd_(fd) {}
+  explicit FileInput(platform::NativeFile file) : file_(file) {}
   FileInput(const FileInput&) = delete;
   FileInput& operator=(const FileInput&) = delete;
-  ~FileInput() override { ::close(fd_); }
+  ~FileInput() override { (void)platform::close(file_); }
 
   Result<std::size_t> read_some(unsigned char* dst, std::size_t n) override {
-    for (;;) {
-      const ssize_t got = ::read(fd_, dst, n);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) return Failure(os_error(errno));
-    }
+    return platform::read_some(file_, dst, n);
   }
 
-  Result<void> seek(std::int64_t position) override {
-    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) return Failure(os_error(errno));
-    return {};
-  }
+  Result<void> seek(std::int64_t position) override { return platform::seek(file_, position); }
 
-  int fd() const override { return fd_; }
+  platform::NativeFile native_file() const override { return file_; }
 
  private:
-  int fd_;
+  platform::NativeFile file_;
 };
 
 class MemoryInput final : public ByteInput {
@@ -51,7 +38,7 @@ class MemoryInput final : public ByteInput {
   }
 
   Result<void> seek(std::int64_t position) override {
-    if (position < 0) return Failure(os_error(EINVAL));
+    if (position < 0) return Failure(os_error(platform::kNegativeSeekError));
     position_ = static_cast<std::uint64_t>(position);
     return {};
   }
@@ -64,9 +51,9 @@ class MemoryInput final : public ByteInput {
 }  // namespace
 
 Result<std::unique_ptr<ByteInput>> open_file_input(const std::string& path) {
-  auto fd = open_without_waiting(path, O_RDONLY);
-  if (!fd) return Failure(std::move(fd).error());
-  return std::unique_ptr<ByteInput>(std::make_unique<FileInput>(*fd));
+  auto file = platform::open_for_reading(path);
+  if (!file) return Failure(std::move(file).error());
+  return std::unique_ptr<ByteInput>(std::make_unique<FileInput>(*file));
 }
 
 std::unique_ptr<ByteInput> memory_input(std::span<const unsigned char> bytes) {

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "telemetry/platform.h"
 #include "telemetry/result.h"
 
 namespace telemetry {
@@ -24,8 +26,8 @@ class ByteInput {
   virtual Result<std::size_t> read_some(unsigned char* dst, std::size_t n) = 0;
   /// Moves to an absolute position; a negative one is refused as the file system refuses it.
   virtual Result<void> seek(std::int64_t position) = 0;
-  /// The open file's descriptor, or -1 for an input that is not a file.
-  virtual int fd() const { return -1; }
+  /// The open file, or kNoFile for an input that is not a file.
+  virtual platform::NativeFile native_file() const { return platform::kNoFile; }
 };
 
 /// A file opened for reading by path. A FIFO without a writer does not block the open;
@@ -57,6 +59,14 @@ class BufferedReader {
   /// Reads exactly n bytes into out (resized to n). Memory grows with the bytes that actually
   /// arrive, so a huge n on a short input fails with UnexpectedEof without allocating n bytes.
   Result<void> read_exact_growing(std::vector<unsigned char>& out, std::uint64_t n);
+  /// The next n bytes as a view into the read buffer, when the buffer holds them all (valid until
+  /// the next read or seek); nothing otherwise, and nothing is consumed.
+  std::optional<std::span<const unsigned char>> take_buffered(std::size_t n) {
+    if (end_ - begin_ < n) return std::nullopt;
+    const std::span<const unsigned char> view(buffer_->data() + begin_, n);
+    begin_ += n;
+    return view;
+  }
 
   const ByteInput& input() const { return *input_; }
 

@@ -1,7 +1,6 @@
 #include "telemetry/error.h"
 
-#include <cerrno>
-#include <cstring>
+#include "telemetry/platform.h"
 
 namespace telemetry {
 namespace {
@@ -20,37 +19,11 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 const char* os_error_kind(int code) {
-  switch (code) {
-    case ENOENT:
-      return "NotFound";
-    case EACCES:
-    case EPERM:
-      return "PermissionDenied";
-    case EINVAL:
-      return "InvalidInput";
-    case EEXIST:
-      return "AlreadyExists";
-    case EISDIR:
-      return "IsADirectory";
-    case ENOTDIR:
-      return "NotADirectory";
-    case EROFS:
-      return "ReadOnlyFilesystem";
-    case ENOSPC:
-      return "StorageFull";
-    case EFBIG:
-      return "FileTooLarge";
-    case ENAMETOOLONG:
-      return "InvalidFilename";
-    case ENOSYS:
-      return "Unsupported";
-    default:
-      return "Uncategorized";
-  }
+  return platform::error_kind(code);
 }
 
 std::string os_error_message(int code) {
-  std::string text = std::strerror(code);
+  std::string text = platform::error_message(code);
   while (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r'))) {
     text.pop_back();
   }

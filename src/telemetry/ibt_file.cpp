@@ -117,6 +117,15 @@ Result<void> read_record(IbtFile& file) {
   return file.reader.read_exact(file.record);
 }
 
+Result<RecordBytes> next_record(IbtFile& file) {
+  if (file.record_length < 0) return Failure(negative_record_length());
+  if (auto view = file.reader.take_buffered(static_cast<std::size_t>(file.record_length))) {
+    return *view;
+  }
+  IBT_TRY(read_record(file));
+  return RecordBytes(file.record);
+}
+
 Result<ChannelHandle> resolve_channel(const IbtFile& file, std::string_view name,
                                       ChannelRead read) {
   const VarHeader* header = find_channel(file.channels, name);

@@ -91,8 +91,15 @@ const VarHeader* find_channel(std::span<const VarHeader> channels, std::string_v
 Result<std::uint64_t> data_start(const IbtFile& file);
 /// Positions the reader at record index.
 Result<void> seek_record(IbtFile& file, std::uint64_t index);
+/// The bytes of one record.
+using RecordBytes = std::span<const unsigned char>;
+
 /// Reads the next record into file.record.
 Result<void> read_record(IbtFile& file);
+/// Reads the next record: a view of it in the read buffer when it lies there whole (valid until
+/// the next read or seek), otherwise a copy in file.record. The same bytes are read from the file
+/// either way.
+Result<RecordBytes> next_record(IbtFile& file);
 
 // ---- Channel values ------------------------------------------------------------------------
 
@@ -111,8 +118,6 @@ struct ChannelHandle {
 /// a channel that does not fit is InvalidData ("channel {name} does not fit in a record of
 /// {record_length} bytes"); a negative record length is InvalidData as well.
 Result<ChannelHandle> resolve_channel(const IbtFile& file, std::string_view name, ChannelRead read);
-
-using RecordBytes = std::span<const unsigned char>;
 
 namespace detail {
 template <class T>

@@ -67,8 +67,9 @@ Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapBoundaryCh
   // stops there (the spans are the same) instead of running through 2^31 empty records.
   const std::uint64_t reads = file.record_length == 0 ? 1 : limit;
   for (std::uint64_t i = 0; i < reads; ++i) {
-    IBT_TRY(read_record(file));
-    const RecordBytes record(file.record);
+    auto next = next_record(file);
+    if (!next) return Failure(std::move(next).error());
+    const RecordBytes record = *next;
     const double t = channels.session_time_raw ? read_f64_raw(record, channels.session_time)
                                                : read_f64(record, channels.session_time);
     if (auto span = detector.feed(i, t, read_i32(record, channels.lap),

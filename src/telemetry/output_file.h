@@ -19,15 +19,15 @@ class OutputFile : public TextSink {
   virtual Result<void> close() = 0;
 };
 
-/// Creates or truncates path for writing (permissions 0666 less the umask). A FIFO without a
-/// reader is an error (ENXIO) rather than a wait.
+/// Creates or truncates path for writing (on POSIX systems with permissions 0666 less the umask).
+/// A FIFO without a reader is an error (ENXIO) rather than a wait.
 Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path);
 
 /// Creates the output file of a run (a test supplies its own).
 using OutputCreator = std::function<Result<std::unique_ptr<OutputFile>>(const std::string& path)>;
 
-/// Whether path names the file the input reads (same device and inode); false when either
-/// cannot be examined.
+/// Whether path names the file the input reads (the same device and file number); false when
+/// either cannot be examined.
 bool names_input_file(const ByteInput& input, const std::string& path);
 
 /// How a run reaches the files named on its command line.

@@ -20,22 +20,9 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "tool_run.h"
 
 namespace robustness {
-
-/// True when the tools under test are built with AddressSanitizer (the asan preset): its shadow
-/// memory and quarantine change what memory bounds mean.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr bool kSanitized = false;
-#endif
-#else
-inline constexpr bool kSanitized = false;
-#endif
 
 namespace detail {
 
@@ -131,23 +118,7 @@ struct ChildOptions {
   std::chrono::seconds deadline{kSanitized ? 120 : 30};
 };
 
-struct ChildResult {
-  int status = -1;       // exit status, or -1 when the child did not exit normally
-  int signal = 0;        // the signal that ended it
-  bool timed_out = false;
-  long peak_rss_kb = 0;  // ru_maxrss
-  double seconds = 0.0;  // wall-clock time from start to exit
-  std::string out;
-  std::string err;
-
-  /// The last line of standard error (without its line feed).
-  std::string last_err_line() const {
-    std::string text = err;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const std::size_t lf = text.rfind('\n');
-    return lf == std::string::npos ? text : text.substr(lf + 1);
-  }
-};
+using ChildResult = ToolRun;
 
 /// Runs program with args (the program name is added first) and waits for it. Its peak resident
 /// memory is measured apart from this process's (see detail::run_measuring_shim).

@@ -1,4 +1,5 @@
-// Damaged and hostile recordings, run through both built tools as child processes. For each
+// Damaged and hostile recordings, run through both built tools as child processes (through their
+// run functions in this process where the system lacks POSIX process control). For each
 // recording: the exit status, the last line of standard error, a document that is valid JSON
 // when the run succeeds, no hang, and memory within a bound:
 //   - plain builds: at most 1 GiB of address space (setrlimit), so that a size taken from the
@@ -22,18 +23,16 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/harness.h"
-#include "child_process.h"
+#include "../../fuzz/text_checks.h"
 #include "support/test_support.h"
 #include "telemetry/ibt_layout.h"
+#include "tool_run.h"
 
 namespace {
 
-using robustness::ChildOptions;
-using robustness::ChildResult;
 using robustness::kSanitized;
-using robustness::run_child;
-using robustness::tool_path;
+using robustness::run_bounded;
+using robustness::ToolRun;
 using testing_support::IbtFixture;
 using testing_support::TempDir;
 using testing_support::VarType;
@@ -278,7 +277,9 @@ const std::string kDone = "Done!";
 const std::string kEof =
     "Error: Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }";
 const std::string kSeekBeforeStart =
-    "Error: Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }";
+    "Error: " + testing_support::os_error_text(
+                    "Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }",
+                    testing_support::kWindowsNegativeSeek);
 const std::string kNegativeRecordLength =
     "Error: Error { kind: InvalidData, message: \"record length is negative\" }";
 const std::string kBaseLap1 = "GPS bounds: lat 47.000000 to 47.000300, lon 8.000000 to 8.000300";
@@ -441,20 +442,13 @@ std::vector<Case> cases() {
   };
 }
 
-ChildOptions bounded() {
-  ChildOptions options;
-  options.address_space_limit = std::size_t{1} << 30;
-  options.sanitizer_allocation_limit_mb = 256;
-  return options;
-}
-
 long rss_bound_kb(std::size_t file_size) {
   const long file_kb = static_cast<long>(file_size / 1024);
   return kSanitized ? kSanitizedBaseRssKb + 16 * file_kb : kBaseRssKb + 6 * file_kb;
 }
 
 /// The checks every run shares; returns the result for the case-specific ones.
-void check_run(const ChildResult& r, const Expect& expect, std::size_t file_size,
+void check_run(const ToolRun& r, const Expect& expect, std::size_t file_size,
                const std::string& what) {
   ASSERT_FALSE(r.timed_out) << what << ": no exit before the deadline";
   // Every recording here is handled in well under a second by a plain optimised build.
@@ -476,9 +470,11 @@ void check_run(const ChildResult& r, const Expect& expect, std::size_t file_size
 }
 
 TEST(HostileInput, BothToolsEndCleanlyWithinBoundedMemory) {
-  const std::string sesscan = tool_path("sesscan");
-  const std::string runpick = tool_path("runpick");
-  if (sesscan.empty()) GTEST_SKIP() << "IBT_BIN_DIR is not set (run through ctest)";
+  const std::string unavailable = robustness::tool_runs_unavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  if (!robustness::tool_run_limits().empty()) {
+    std::printf("Note: %s\n", robustness::tool_run_limits().c_str());
+  }
   TempDir dir;
   for (const Case& c : cases()) {
     const std::string bytes = c.recording();
@@ -487,9 +483,9 @@ TEST(HostileInput, BothToolsEndCleanlyWithinBoundedMemory) {
       std::ofstream f(path, std::ios::binary | std::ios::trunc);
       f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    const ChildResult s = run_child(sesscan, {path}, bounded());
+    const ToolRun s = run_bounded("sesscan", {path});
     check_run(s, c.sesscan, bytes.size(), std::string("sesscan: ") + c.name);
-    const ChildResult r = run_child(runpick, {path, std::to_string(c.lap)}, bounded());
+    const ToolRun r = run_bounded("runpick", {path, std::to_string(c.lap)});
     check_run(r, c.runpick, bytes.size(), std::string("runpick: ") + c.name);
     EXPECT_EQ(testing_support::read_file(path), bytes) << c.name << ": the recording was changed";
   }

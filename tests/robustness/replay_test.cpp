@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "../../fuzz/harness.h"
-#include "child_process.h"
+#include "../../fuzz/targets.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -33,29 +33,27 @@ std::vector<fs::path> inputs_of(const std::string& target) {
   return files;
 }
 
-class Replay : public ::testing::TestWithParam<const char*> {};
+class Replay : public ::testing::TestWithParam<ibtfuzz::Target> {};
 
 TEST_P(Replay, SavedInputsKeepEveryPromise) {
-  const ibtfuzz::Target* found = ibtfuzz::find_target(GetParam());
-  ASSERT_NE(found, nullptr);
-  const ibtfuzz::Target& target = *found;
+  const ibtfuzz::Target& target = GetParam();
   const std::vector<fs::path> files = inputs_of(target.name);
   ASSERT_FALSE(files.empty()) << "no seeds for " << target.name << " under " << kSourceRoot;
   for (const fs::path& file : files) {
     std::ifstream f(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)),
+                                          std::istreambuf_iterator<char>());
     const auto started = std::chrono::steady_clock::now();
     const std::string problem = target.check(ibtfuzz::Bytes(bytes.data(), bytes.size()));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(problem, "") << file;
     // Seeds and findings are a few kilobytes: work bounded by the input takes milliseconds.
     EXPECT_LE(seconds, robustness::kSanitized ? 20.0 : 2.0) << file;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, Replay,
-                         ::testing::Values("sesscan_run", "runpick_run", "decode_text", "session_meta",
-                                           "float_text"),
-                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Targets, Replay, ::testing::ValuesIn(ibtfuzz::kTargets),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

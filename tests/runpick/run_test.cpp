@@ -194,7 +194,11 @@ TEST(RunpickRun, CommandLineAndFileErrors) {
       {{"runpick", missing, "2147483648"}, "Error: ParseIntError { kind: PosOverflow }\n"},
       {{"runpick", missing, "-2147483649"}, "Error: ParseIntError { kind: NegOverflow }\n"},
       {{"runpick", missing, "1"},
-       "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n"},
+       "Error: " +
+           testing_support::os_error_text(
+               "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }",
+               testing_support::kWindowsFileNotFound) +
+           "\n"},
       {{"runpick", dir.file("cut-in-records.ibt"), "1"},
        "Error: Error { kind: UnexpectedEof, message: \"failed to fill whole buffer\" }\n"},
       {{"runpick", dir.file("cut-in-disk-header.ibt"), "1"},

@@ -1,13 +1,19 @@
 #include "sesscan/run.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
 
 #include "support/test_support.h"
+#include "telemetry/buffered_reader.h"
+#include "telemetry/output_file.h"
 
 namespace {
 
 using testing_support::IbtFixture;
+using testing_support::os_error_text;
 using testing_support::read_file;
 using testing_support::RunOutput;
 using testing_support::TempDir;
@@ -251,7 +257,7 @@ TEST(SesscanRun, OutputAndQuietCombinations) {
   EXPECT_EQ(r.err, with_path(kTwoLapsMessages, rec) + "Output written to: " + json + "\nDone!\n");
   EXPECT_EQ(read_file(json), kTwoLapsDocument);  // no line feed in the file
 
-  ::unlink(json.c_str());
+  std::filesystem::remove(json);
   r = sesscan({rec, "--quiet", "--output", json});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "");
@@ -272,7 +278,6 @@ TEST(SesscanRun, UsageAndErrorLines) {
   const std::string rec = dir.file("two.ibt");
   two_laps().write(rec);
   two_laps().write(dir.file("cut.ibt"), 144 + 8 * 144 + 100);
-  ::mkdir(dir.file("ro").c_str(), 0555);
 
   struct Case {
     const char* desc;
@@ -289,11 +294,17 @@ TEST(SesscanRun, UsageAndErrorLines) {
        "  --quiet          Suppress progress messages\n"},
       {"an option in the place of the path",
        {"--quiet", rec},
-       "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n"},
+       "Error: " +
+           os_error_text("Os { code: 2, kind: NotFound, message: \"No such file or directory\" }",
+                         testing_support::kWindowsFileNotFound) +
+           "\n"},
       {"cut inside the session text", {dir.file("cut.ibt"), "--quiet"}, eof},
       {"output folder missing",
        {rec, "--quiet", "--output", dir.file("none/out.json")},
-       "Error: Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n"},
+       "Error: " +
+           os_error_text("Os { code: 2, kind: NotFound, message: \"No such file or directory\" }",
+                         testing_support::kWindowsPathNotFound) +
+           "\n"},
       // The whole document fits the write buffer: its one write is the final flush.
       {"output to a full device",
        {rec, "--quiet", "--output", "/dev/full"},
@@ -304,6 +315,8 @@ TEST(SesscanRun, UsageAndErrorLines) {
   };
   const std::string before = read_file(rec);
   for (const Case& c : cases) {
+    // Windows has no device that is always full.
+    if (c.args.size() > 3 && c.args[3] == "/dev/full" && !testing_support::posix_system()) continue;
     const RunOutput r = sesscan(c.args);
     EXPECT_EQ(r.status, 1) << c.desc;
     EXPECT_EQ(r.out, "") << c.desc;
@@ -348,7 +361,224 @@ TEST(SesscanRun, StandardOutputThatCannotBeWritten) {
   telemetry::StringSink err;
   const std::vector<std::string> args = {"sesscan", dir.file("two.ibt"), "--quiet"};
   EXPECT_EQ(sesscan::run(args, telemetry::Console{out, err}), 1);
-  EXPECT_EQ(err.text(), "Error: Os { code: 32, kind: Uncategorized, message: \"Broken pipe\" }\n");
+  // The same code on Windows, where the system words it differently.
+  EXPECT_EQ(
+      err.text(),
+      "Error: " +
+          os_error_text("Os { code: 32, kind: Uncategorized, message: \"Broken pipe\" }", 32) +
+          "\n");
+}
+
+// ---- The track outline --------------------------------------------------------------------
+
+/// One lap of an outline recording: records 0.1 s apart, the lap distance rising from 0, and the
+/// values of its j-th record.
+struct OutlineLap {
+  std::int32_t lap;
+  int records;
+  double (*speed)(int j);
+  double (*yaw_rate)(int j);
+  double (*yaw)(int j);
+};
+
+/// Laps of 140 and 120 records (14 s and 12 s), then two records of a third lap. The second lap
+/// is the best; tests/sesscan/track_outline_expected.py computes its outline from the same values
+/// (written into tests/sesscan/expected/track_outline.txt).
+const OutlineLap kSlowLap{1, 140, [](int j) { return 30.0 + (j % 7); }, [](int) { return 0.2; },
+                          [](int) { return 0.1; }};
+const OutlineLap kBestLap{2, 120, [](int j) { return 40.0 + (j % 7) * 0.5; },
+                          [](int j) { return 1.2 + 0.1 * (j % 5); },
+                          [](int j) { return -0.25 + 0.001 * j; }};
+
+IbtFixture outline_recording(std::initializer_list<OutlineLap> laps) {
+  IbtFixture fx;
+  fx.layout().session_text =
+      "WeekendInfo:\n TrackDisplayName: Outline Ring\n TrackConfigName: Oval\n TrackID: 7\n";
+  fx.add_channel("SessionTime", VarType::Double);
+  fx.add_channel("Lap", VarType::Int);
+  fx.add_channel("LapDistPct", VarType::Float);
+  fx.add_channel("Speed", VarType::Float);
+  fx.add_channel("YawRate", VarType::Float);
+  fx.add_channel("Yaw", VarType::Float);
+  int k = 0;  // record index
+  std::int32_t last_lap = 0;
+  for (const OutlineLap& lap : laps) {
+    for (int j = 0; j < lap.records; ++j, ++k) {
+      fx.add_record({{"SessionTime", k / 10.0},
+                     {"Lap", lap.lap},
+                     {"LapDistPct", j / static_cast<double>(lap.records)},
+                     {"Speed", lap.speed(j)},
+                     {"YawRate", lap.yaw_rate(j)},
+                     {"Yaw", lap.yaw(j)}});
+    }
+    last_lap = lap.lap;
+  }
+  for (int j = 0; j < 2; ++j, ++k) {  // closes the last lap
+    fx.add_record({{"SessionTime", k / 10.0}, {"Lap", last_lap + 1}, {"LapDistPct", j * 0.01}});
+  }
+  return fx;
+}
+
+const std::filesystem::path kTestsDir = std::filesystem::path(__FILE__).parent_path();
+
+/// The document's last member, "track_outline", to the end of standard output.
+std::string outline_text(const std::string& out) {
+  const std::size_t at = out.find("\n  \"track_outline\": ");
+  return at == std::string::npos ? std::string() : out.substr(at + 1);
+}
+
+TEST(SesscanRun, BestLapDrawsTheTrackOutline) {
+  TempDir dir;
+  const std::string rec = dir.file("outline.ibt");
+  outline_recording({kSlowLap, kBestLap}).write(rec);
+  const RunOutput r = sesscan({rec});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Parsing IBT file: " + rec +
+                       "\nRecords: 262\nTrack: Outline Ring (Oval)\nCar: \nDetecting laps...\n"
+                       "Found 3 laps (2 valid)\nExtracting telemetry samples...\n"
+                       "  Lap 1: 14000ms (140 samples, 0 braking zones)\n"
+                       "  Lap 2: 12000ms (120 samples, 0 braking zones)\n"
+                       "Track outline generated: 120 points\nDone!\n");
+  EXPECT_EQ(outline_text(r.out),
+            read_file((kTestsDir / "expected" / "track_outline.txt").string()));
+  EXPECT_NE(r.out.find("\"best_lap_time_ms\": 12000,"), std::string::npos);
+}
+
+TEST(SesscanRun, TiedBestLapsTakeTheOutlineOfTheFirst) {
+  // Two laps of 12 s with different paths; each alone gives its own outline.
+  const OutlineLap first{1, 120, kBestLap.speed, kBestLap.yaw_rate, kBestLap.yaw};
+  const OutlineLap second{2, 120, kSlowLap.speed, [](int j) { return -0.9 - 0.05 * (j % 3); },
+                          kSlowLap.yaw};
+  TempDir dir;
+  const auto outline_of = [&](std::initializer_list<OutlineLap> laps) {
+    outline_recording(laps).write(dir.file("laps.ibt"));
+    const RunOutput r = sesscan({dir.file("laps.ibt"), "--quiet"});
+    EXPECT_EQ(r.status, 0);
+    return outline_text(r.out);
+  };
+  const std::string first_alone = outline_of({first});
+  const std::string second_alone =
+      outline_of({OutlineLap{1, 120, second.speed, second.yaw_rate, second.yaw}});
+  ASSERT_NE(first_alone, "");
+  ASSERT_NE(first_alone, second_alone);
+  EXPECT_EQ(outline_of({first, second}), first_alone);
+  EXPECT_EQ(outline_of({OutlineLap{1, 120, second.speed, second.yaw_rate, second.yaw},
+                        OutlineLap{2, 120, first.speed, first.yaw_rate, first.yaw}}),
+            second_alone);
+}
+
+// ---- Output files -----------------------------------------------------------------------------
+
+TEST(SesscanRun, FullDeviceWhileStreamingTakesTheStreamedForm) {
+  if (!testing_support::posix_system()) GTEST_SKIP() << "Windows has no device that is always full";
+  TempDir dir;
+  const std::string rec = dir.file("outline.ibt");
+  outline_recording({kSlowLap, kBestLap}).write(rec);
+  ASSERT_GT(sesscan({rec, "--quiet"}).out.size(), 8192u);
+  const RunOutput r = sesscan({rec, "--quiet", "--output", "/dev/full"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: Error(\"No space left on device (os error 28)\", line: 0, column: 0)\n");
+}
+
+/// An output file kept in memory whose close can be made to fail.
+class MemoryOutput final : public telemetry::OutputFile {
+ public:
+  MemoryOutput(std::string& text, int& closes, int close_error)
+      : text_(text), closes_(closes), close_error_(close_error) {}
+  telemetry::Result<void> write(std::string_view text) override {
+    text_.append(text);
+    return {};
+  }
+  telemetry::Result<void> close() override {
+    ++closes_;
+    if (close_error_ != 0) return telemetry::Failure(telemetry::os_error(close_error_));
+    return {};
+  }
+
+ private:
+  std::string& text_;
+  int& closes_;
+  int close_error_;
+};
+
+/// Files of a run in memory: the recording's bytes whatever the path, and one output file.
+struct MemoryFiles {
+  explicit MemoryFiles(std::string bytes, int close_error_code = 0)
+      : recording(std::move(bytes)), close_error(close_error_code) {}
+  std::string recording;
+  int close_error = 0;
+  std::string output_path;
+  std::string output;
+  int closes = 0;
+
+  telemetry::FileAccess access() {
+    telemetry::FileAccess files;
+    files.open_input =
+        [this](const std::string&) -> telemetry::Result<std::unique_ptr<telemetry::ByteInput>> {
+      return telemetry::memory_input(
+          std::span(reinterpret_cast<const unsigned char*>(recording.data()), recording.size()));
+    };
+    files.create_output =
+        [this](
+            const std::string& path) -> telemetry::Result<std::unique_ptr<telemetry::OutputFile>> {
+      output_path = path;
+      return std::unique_ptr<telemetry::OutputFile>(
+          std::make_unique<MemoryOutput>(output, closes, close_error));
+    };
+    return files;
+  }
+};
+
+RunOutput sesscan_in_memory(MemoryFiles& files, std::vector<std::string> args) {
+  args.insert(args.begin(), "sesscan");
+  telemetry::StringSink out;
+  telemetry::StringSink err;
+  RunOutput r;
+  r.status = sesscan::run_with(args, telemetry::Console{out, err}, files.access());
+  r.out = out.text();
+  r.err = err.text();
+  return r;
+}
+
+TEST(SesscanRun, FailedCloseOfTheOutputFileEndsTheRun) {
+  TempDir dir;
+  const std::string rec = dir.file("two.ibt");
+  two_laps().write(rec);
+  MemoryFiles files(read_file(rec), EIO);
+  const RunOutput r = sesscan_in_memory(files, {rec, "--output", "out.json"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            with_path(kTwoLapsMessages, rec) + "Error: " +
+                os_error_text(
+                    "Os { code: 5, kind: Uncategorized, message: \"Input/output error\" }", EIO) +
+                "\n");
+  EXPECT_EQ(files.output_path, "out.json");
+  EXPECT_EQ(files.output, kTwoLapsDocument);  // every write before the close was taken
+  EXPECT_EQ(files.closes, 1);
+}
+
+TEST(SesscanRun, RecordingInMemoryGivesTheBytesOfTheFileRun) {
+  TempDir dir;
+  const std::string rec = dir.file("rec.ibt");
+  const std::string json = dir.file("out.json");
+  for (const IbtFixture& fx : {two_laps(), outline_recording({kSlowLap, kBestLap})}) {
+    fx.write(rec);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{rec}, std::vector<std::string>{rec, "--output", json}}) {
+      ::unlink(json.c_str());
+      const RunOutput from_file = sesscan(args);
+      MemoryFiles files(fx.bytes());
+      const RunOutput in_memory = sesscan_in_memory(files, args);
+      EXPECT_EQ(in_memory.status, 0);
+      EXPECT_EQ(in_memory.status, from_file.status);
+      EXPECT_EQ(in_memory.out, from_file.out);
+      EXPECT_EQ(in_memory.err, from_file.err);
+      EXPECT_EQ(files.output, read_file(json));
+      EXPECT_EQ(files.closes, args.size() > 1 ? 1 : 0);
+    }
+  }
 }
 
 }  // namespace

@@ -1,18 +1,26 @@
 #include "support/test_support.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace testing_support {
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "ibt-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  path_ = pattern;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  std::random_device seed;
+  std::mt19937_64 pick(seed());
+  for (;;) {
+    const std::filesystem::path dir = base / ("ibt-test-" + std::to_string(pick() % 1000000000));
+    // Creation fails when the folder already exists: then another name is tried.
+    if (std::filesystem::create_directory(dir)) {
+      std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace);
+      path_ = dir.string();
+      return;
+    }
+  }
 }
 
 TempDir::~TempDir() {
@@ -42,8 +50,8 @@ std::string read_file(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
 }
 
 }  // namespace testing_support

@@ -59,4 +59,16 @@ RunOutput run_captured(const RunFunction& run, std::vector<std::string> args);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 
+/// Windows error codes that the tests expect.
+inline constexpr int kWindowsFileNotFound = 2;
+inline constexpr int kWindowsPathNotFound = 3;
+inline constexpr int kWindowsAccessDenied = 5;
+inline constexpr int kWindowsNegativeSeek = 131;
+
+/// An operating-system error as this system describes it: linux_text as it stands on POSIX
+/// systems; on Windows, the description of windows_code with the system's own text for it.
+std::string os_error_text(std::string_view linux_text, int windows_code);
+/// False on Windows, where the POSIX-only cases (/dev/full, modes, FIFOs) are left out.
+bool posix_system();
+
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/test_support.h"
 #include "telemetry/json_writer.h"
 
 namespace {
@@ -107,8 +108,10 @@ TEST(Json, FirstSinkErrorIsReportedAndTheRestDropped) {
   writer.value(arr);
   auto r = writer.finish();
   ASSERT_FALSE(r);
+  // The same code on Windows, where it means something else.
   EXPECT_EQ(r.error().describe(),
-            "Os { code: 28, kind: StorageFull, message: \"No space left on device\" }");
+            testing_support::os_error_text(
+                "Os { code: 28, kind: StorageFull, message: \"No space left on device\" }", 28));
   EXPECT_EQ(sink.writes, 2);
 }
 

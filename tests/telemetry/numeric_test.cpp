@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -20,6 +21,20 @@ void expect_same_as_library(Float x) {
       << std::hexfloat << x;
 }
 
+/// Empty when the math library rounds exactly; otherwise why it cannot be the reference (the
+/// mingw-w64 library of the Windows build rounds the double below 0.5 up to 1).
+std::string inexact_library_rounding() {
+  volatile double below_half = 0.49999999999999994;
+  volatile float below_half_f = 0.49999997f;
+  if (std::round(below_half) != 0.0 || std::roundf(below_half_f) != 0.0f) {
+    return "the math library's round() gives 1 for the number below 0.5: it is no reference here";
+  }
+  return {};
+}
+
+#define REQUIRE_EXACT_LIBRARY_ROUNDING() \
+  if (const std::string why = inexact_library_rounding(); !why.empty()) GTEST_SKIP() << why
+
 TEST(RoundHalfAway, FloatsBelowTwoToTheTwentyFiveMatchRoundf) {
   // Every 61st float of magnitude below 2^25 (both signs): fractions, the halfway cases, the
   // boundary at 2^23 where floats become integers, and the zeros and subnormals.
@@ -30,6 +45,7 @@ TEST(RoundHalfAway, FloatsBelowTwoToTheTwentyFiveMatchRoundf) {
 }
 
 TEST(RoundHalfAway, SpecialAndBoundaryValues) {
+  REQUIRE_EXACT_LIBRARY_ROUNDING();
   const float floats[] = {0.5f,
                           -0.5f,
                           1.5f,
@@ -65,6 +81,7 @@ TEST(RoundHalfAway, SpecialAndBoundaryValues) {
 }
 
 TEST(RoundHalfAway, RandomDoublesMatchRound) {
+  REQUIRE_EXACT_LIBRARY_ROUNDING();
   std::mt19937_64 rng(7);
   for (int i = 0; i < 500'000; ++i) {
     const std::uint64_t bits = rng();

@@ -1,6 +1,5 @@
 // sesscan: analyses a whole IBT recording and writes one session document.
 
-#include <csignal>
 #include <string>
 #include <vector>
 
@@ -8,11 +7,8 @@
 #include "telemetry/text_sink.h"
 
 int main(int argc, char** argv) {
-  // A closed pipe then fails the write with an error value instead of ending the process.
-  std::signal(SIGPIPE, SIG_IGN);
-  telemetry::guard_standard_descriptors();
-  std::vector<std::string> args(argv, argv + argc);
-  telemetry::FdSink out(1);
-  telemetry::FdSink err(2);
+  const std::vector<std::string> args = telemetry::platform::start_process(argc, argv);
+  telemetry::FileSink out(telemetry::platform::standard_output());
+  telemetry::FileSink err(telemetry::platform::standard_error());
   return sesscan::run(args, telemetry::Console{out, err});
 }
