@@ -61,7 +61,7 @@ std::int32_t percent(std::uint32_t count, float n) {
 }  // namespace
 
 StatsSummary summarize_stats(const LapStats& stats, std::uint64_t record_count) {
-  const float n = static_cast<float>(record_count);
+  const auto n = static_cast<float>(record_count);
   StatsSummary s;
   s.max_speed = two_decimals(stats.max_speed);
   s.avg_speed = two_decimals(stats.speed_sum / n);

@@ -86,7 +86,7 @@ BrakingZone describe_zone(std::span<const RecordValues> samples, std::size_t fir
   const RecordValues& l = samples[last];
   const RecordValues& r = samples[release];
   const RecordValues& m = samples[mrp];
-  const float zone_count = static_cast<float>(last - first + 1);
+  const auto zone_count = static_cast<float>(last - first + 1);
 
   BrakingZone z;
   z.zoneNumber = number;

@@ -1,5 +1,6 @@
 #include "telemetry/float_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -44,8 +45,7 @@ char* write_positional(const Digits& d, char* out) {
   const int k = d.count;
   const int e = d.exponent;
   if (k <= e + 1) {
-    std::memcpy(out, d.digits, k);
-    out += k;
+    out = std::copy_n(d.digits, k, out);
     for (int i = 0; i < e + 1 - k; ++i) *out++ = '0';
     *out++ = '.';
     *out++ = '0';
@@ -53,14 +53,11 @@ char* write_positional(const Digits& d, char* out) {
     *out++ = '0';
     *out++ = '.';
     for (int i = 0; i < -e - 1; ++i) *out++ = '0';
-    std::memcpy(out, d.digits, k);
-    out += k;
+    out = std::copy_n(d.digits, k, out);
   } else {
-    std::memcpy(out, d.digits, e + 1);
-    out += e + 1;
+    out = std::copy_n(d.digits, e + 1, out);
     *out++ = '.';
-    std::memcpy(out, d.digits + e + 1, k - e - 1);
-    out += k - e - 1;
+    out = std::copy_n(d.digits + e + 1, k - e - 1, out);
   }
   return out;
 }
@@ -69,8 +66,7 @@ char* write_exponent(const Digits& d, char* out, bool plus_sign) {
   *out++ = d.digits[0];
   if (d.count > 1) {
     *out++ = '.';
-    std::memcpy(out, d.digits + 1, d.count - 1);
-    out += d.count - 1;
+    out = std::copy_n(d.digits + 1, d.count - 1, out);
   }
   *out++ = 'e';
   if (d.exponent < 0) {

@@ -99,7 +99,7 @@ Result<void> seek_record(IbtFile& file, std::uint64_t index) {
   auto start = data_start(file);
   if (!start) return Failure(std::move(start).error());
   const auto length = static_cast<std::uint64_t>(file.record_length);
-  const std::int64_t base = static_cast<std::int64_t>(*start);
+  const auto base = static_cast<std::int64_t>(*start);
   // A record that lies beyond any possible file position cannot be read.
   constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (length != 0 && index > kMax / length) return Failure(unexpected_eof());

@@ -25,7 +25,7 @@ class JsonKey {
   std::string_view view() const { return text_; }
 
  private:
-  explicit JsonKey(std::string_view text, int) : text_(text) {}
+  explicit JsonKey(std::string_view text, int /*interned*/) : text_(text) {}
   std::string_view text_;
 };
 
@@ -52,11 +52,11 @@ class JsonValue {
 
   static JsonValue null() { return JsonValue(); }
   static JsonValue boolean(bool b);
-  static JsonValue uint(std::uint64_t v);
+  static JsonValue uint(std::uint64_t x);
   /// Negative values become negative integers, others unsigned ones.
-  static JsonValue sint(std::int64_t v);
+  static JsonValue sint(std::int64_t x);
   /// A finite value becomes a float; NaN and infinities become null.
-  static JsonValue f64(double v);
+  static JsonValue f64(double x);
   /// The exact 64-bit widening of a finite 32-bit float; NaN and infinities become null.
   static JsonValue f32(float v) { return f64(static_cast<double>(v)); }
   static JsonValue string(std::string text);

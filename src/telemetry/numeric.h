@@ -14,9 +14,9 @@ constexpr Int saturate_cast(Float x) {
   if (std::isnan(x)) return 0;
   // Compare against bounds that are exactly representable in Float: the lowest bound is a power
   // of two (or 0); the upper bound is tested as "at least max + 1", also a power of two.
-  constexpr Float lo = static_cast<Float>(std::numeric_limits<Int>::min());
+  constexpr auto lo = static_cast<Float>(std::numeric_limits<Int>::min());
   constexpr Float hi_exclusive =
-      static_cast<Float>(std::numeric_limits<Int>::max() / 2 + 1) * Float(2);
+      static_cast<Float>(Int{1} << (std::numeric_limits<Int>::digits - 1)) * Float(2);
   if (x <= lo) return std::numeric_limits<Int>::min();
   if (x >= hi_exclusive) return std::numeric_limits<Int>::max();
   return static_cast<Int>(x);
@@ -37,7 +37,7 @@ inline Float round_half_away(Float x) {
       std::is_same_v<Float, float> ? Float(8388608.0) : Float(4503599627370496.0);
   if (!(std::fabs(x) < kIntegral)) return x + Float(0);  // a signalling NaN comes back quiet
   using Int = std::conditional_t<std::is_same_v<Float, float>, std::int32_t, std::int64_t>;
-  Float t = static_cast<Float>(static_cast<Int>(x));  // toward zero, exact below kIntegral
+  auto t = static_cast<Float>(static_cast<Int>(x));  // toward zero, exact below kIntegral
   if (std::fabs(x - t) >= Float(0.5)) t += std::copysign(Float(1), x);  // x - t is exact
   return std::copysign(t, x);
 }

@@ -7,6 +7,7 @@
 // lookup, decoding, encoding and writing, so a key, its scale and its place in the text are
 // stated once.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -97,10 +98,9 @@ consteval bool keys_in_writer_order(const std::array<SampleField, N>& fields) {
 /// one (fields decided together, such as a GPS pair, share their bit).
 template <std::size_t N>
 consteval bool presence_bits_assigned(const std::array<SampleField, N>& fields) {
-  for (const SampleField& f : fields) {
-    if ((f.presence == Presence::Always) != (f.presence_bit == 0)) return false;
-  }
-  return true;
+  return std::ranges::all_of(fields, [](const SampleField& f) {
+    return (f.presence == Presence::Always) == (f.presence_bit == 0);
+  });
 }
 
 /// The position of a channel in a table; a name the table lacks does not compile.
@@ -304,7 +304,7 @@ inline void write_field(const Row& row, Text& text) {
 }
 
 template <const auto& kFields, class Row, class Text, std::size_t... I>
-inline void write_row(const Row& row, Text& text, std::index_sequence<I...>) {
+inline void write_row(const Row& row, Text& text, std::index_sequence<I...> /*fields*/) {
   (write_field<kFields, I>(row, text), ...);
 }
 

@@ -81,8 +81,9 @@ std::string encode_prefix(const IbtLayout& layout) {
 }
 
 void RecordBuffer::set(const ChannelDef& channel, double value, int element) {
-  const std::size_t at = static_cast<std::size_t>(channel.offset) +
-                         static_cast<std::size_t>(element) * type_width(channel.type);
+  const std::size_t at =
+      static_cast<std::size_t>(channel.offset) +
+      static_cast<std::size_t>(element) * static_cast<std::size_t>(type_width(channel.type));
   switch (channel.type) {
     case VarType::Char:
     case VarType::Bool:
