@@ -137,7 +137,7 @@ Result<RecordBytes> RecordStream::next() {
     return next_record(file_);
   }
   // A batch is never larger than kBatchBytes, so it is allocated as it stands.
-  const std::size_t records = static_cast<std::size_t>(std::min<std::uint64_t>(left_, per_batch_));
+  const auto records = static_cast<std::size_t>(std::min<std::uint64_t>(left_, per_batch_));
   if (records == 0) return next_record(file_);
   batch_.resize(records * length);
   IBT_TRY(file_.reader.read_exact(batch_));
