@@ -60,14 +60,7 @@ struct SampleRow {
 
 namespace fields {
 
-using telemetry::ChannelField;
-using telemetry::ChannelRead;
-using telemetry::Encode;
-using telemetry::Presence;
-using telemetry::Rounding;
-using telemetry::SampleField;
-using telemetry::Slot;
-using telemetry::ValueType;
+using namespace telemetry::field_table_terms;
 
 #define IBT_VALUE(member) offsetof(RecordValues, member)
 #define IBT_ROW(member) offsetof(SampleRow, member)

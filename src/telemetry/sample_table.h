@@ -84,6 +84,18 @@ struct SampleField {
   std::uint8_t count = 1;  // 4 for the wheel arrays
 };
 
+/// The vocabulary a field table is written in.
+namespace field_table_terms {
+using telemetry::ChannelField;
+using telemetry::ChannelRead;
+using telemetry::Encode;
+using telemetry::Presence;
+using telemetry::Rounding;
+using telemetry::SampleField;
+using telemetry::Slot;
+using telemetry::ValueType;
+}  // namespace field_table_terms
+
 /// True when the keys are in strictly ascending byte order: the order of an object's members in
 /// the text.
 template <std::size_t N>
