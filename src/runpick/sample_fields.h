@@ -97,14 +97,14 @@ constexpr SampleField scaled(std::string_view key, std::size_t value, double sca
 
 /// A coordinate: (Lat or Lon) x 100000, rounded, saturated into 32 bits, on GPS records only.
 constexpr SampleField coordinate(std::string_view key, std::size_t value, std::size_t row) {
-  return SampleField{key,   Encode::Scaled,   ValueType::F64, value,           100000.0,
+  return SampleField{key,   Encode::Scaled,     ValueType::F64, value,           100000.0,
                      kHalf, Presence::ByCaller, 0.0f,           SampleRow::kGps, Slot::I32,
                      row};
 }
 
 /// A dead-reckoned position in 0..100, set once the whole lap's path is known.
 constexpr SampleField position(std::string_view key, std::size_t row) {
-  return SampleField{key,  Encode::ByCaller,       ValueType::F64, 0,  1.0, kHalf, Presence::ByCaller,
+  return SampleField{key,  Encode::ByCaller,     ValueType::F64, 0,  1.0, kHalf, Presence::ByCaller,
                      0.0f, SampleRow::kPosition, Slot::I32,      row};
 }
 

@@ -334,8 +334,8 @@ inline Values decode_record(RecordBytes record,
   return values;
 }
 
-/// Encodes the table's fields of one decoded record (all but those the caller fills in), with the presence
-/// bits of the conditional ones; start_time is the lap's start in seconds.
+/// Encodes the table's fields of one decoded record (all but those the caller fills in), with the
+/// presence bits of the conditional ones; start_time is the lap's start in seconds.
 template <const auto& kFields, class Row, class Values>
 inline Row encode_row(const Values& values, double start_time) {
   Row row{};

@@ -1,6 +1,6 @@
 #pragma once
-// The values of the session-information text that describe a session: a line-by-line scan with prefix
-// tests on trimmed lines (the text is not parsed as a structured document).
+// The values of the session-information text that describe a session: a line-by-line scan with
+// prefix tests on trimmed lines (the text is not parsed as a structured document).
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,11 @@
 // Prints the lap spans of an IBT recording: lap number, records, duration and validity.
 
+#include "telemetry/lap_spans.h"
+
 #include <cstdio>
 #include <string>
 
 #include "telemetry/ibt_file.h"
-#include "telemetry/lap_spans.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

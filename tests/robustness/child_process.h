@@ -39,7 +39,8 @@ inline bool run_measuring_shim() {
     const int fd = ::open("/proc/self/cmdline", O_RDONLY);
     char buf[4096];
     ssize_t n;
-    while (fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0) cmdline.append(buf, static_cast<std::size_t>(n));
+    while (fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0)
+      cmdline.append(buf, static_cast<std::size_t>(n));
     if (fd >= 0) ::close(fd);
   }
   std::vector<std::string> args;
@@ -64,8 +65,8 @@ inline bool run_measuring_shim() {
   if (pid < 0 || ::wait4(pid, &wstatus, 0, &usage) != pid) ::_exit(126);
   const int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   const int signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
-  const std::string text =
-      std::to_string(status) + " " + std::to_string(signal) + " " + std::to_string(usage.ru_maxrss) + "\n";
+  const std::string text = std::to_string(status) + " " + std::to_string(signal) + " " +
+                           std::to_string(usage.ru_maxrss) + "\n";
   const int fd = ::open(result_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd >= 0) {
     (void)!::write(fd, text.data(), text.size());
@@ -101,7 +102,8 @@ inline bool user_can_execute(uid_t user, const std::vector<std::string>& program
     ::_exit(0);
   }
   int wstatus = 0;
-  return pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+  return pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) &&
+         WEXITSTATUS(wstatus) == 0;
 }
 
 struct ChildOptions {
@@ -168,7 +170,8 @@ inline ChildResult run_child(const std::string& program, const std::vector<std::
     ::setenv("IBT_MEASURE_OUT", measure_path.c_str(), 1);
     ::setpgid(0, 0);
     if (options.user) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 || ::setuid(*options.user) != 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(*options.user) != 0 ||
+          ::setuid(*options.user) != 0) {
         ::_exit(125);
       }
     }
@@ -193,7 +196,8 @@ inline ChildResult run_child(const std::string& program, const std::vector<std::
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  result.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
   result.peak_rss_kb = usage.ru_maxrss;
