@@ -27,16 +27,10 @@ class Scanner {
 
   Result<SessionScan> run() {
     IBT_TRY(telemetry::seek_record(file_, 0));
-    if (file_.record_count == 0) return std::move(scan_);
-    // A negative record count reads until the file ends; with records of zero bytes that would
-    // never happen, so such a recording ends as a file that is too short.
-    if (file_.record_count < 0 && file_.record_length == 0)
-      return Failure(telemetry::unexpected_eof());
-
+    auto pass_reads = telemetry::record_pass_reads(file_);
+    if (!pass_reads) return Failure(std::move(pass_reads).error());
+    const std::uint64_t reads = *pass_reads;
     const std::uint64_t limit = telemetry::record_limit(file_);
-    // Records of zero bytes are all alike, so the pass stops after the first one (the spans are
-    // the same) instead of running through 2^31 empty records.
-    const std::uint64_t reads = file_.record_length == 0 ? 1 : limit;
     telemetry::RecordStream records(file_, reads);
     for (std::uint64_t i = 0; i < reads; ++i) {
       auto record = records.next();

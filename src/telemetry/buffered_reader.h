@@ -59,14 +59,6 @@ class BufferedReader {
   /// Reads exactly n bytes into out (resized to n). Memory grows with the bytes that actually
   /// arrive, so a huge n on a short input fails with UnexpectedEof without allocating n bytes.
   Result<void> read_exact_growing(std::vector<unsigned char>& out, std::uint64_t n);
-  /// The next n bytes as a view into the read buffer, when the buffer holds them all (valid until
-  /// the next read or seek); nothing otherwise, and nothing is consumed.
-  std::optional<std::span<const unsigned char>> take_buffered(std::size_t n) {
-    if (end_ - begin_ < n) return std::nullopt;
-    const std::span<const unsigned char> view(buffer_->data() + begin_, n);
-    begin_ += n;
-    return view;
-  }
 
   const ByteInput& input() const { return *input_; }
 

@@ -125,6 +125,11 @@ RecordStream::RecordStream(IbtFile& file, std::uint64_t count) : file_(file), le
   }
 }
 
+Result<RecordBytes> RecordStream::read_one() {
+  IBT_TRY(read_record(file_));
+  return RecordBytes(file_.record);
+}
+
 Result<RecordBytes> RecordStream::next() {
   const auto length = static_cast<std::size_t>(file_.record_length);
   if (at_ < size_) {
@@ -134,26 +139,17 @@ Result<RecordBytes> RecordStream::next() {
   }
   if (per_batch_ == 1) {
     if (left_ > 0) --left_;
-    return next_record(file_);
+    return read_one();
   }
   // A batch is never larger than kBatchBytes, so it is allocated as it stands.
   const auto records = static_cast<std::size_t>(std::min<std::uint64_t>(left_, per_batch_));
-  if (records == 0) return next_record(file_);
+  if (records == 0) return read_one();
   batch_.resize(records * length);
   IBT_TRY(file_.reader.read_exact(batch_));
   left_ -= records;
   size_ = batch_.size();
   at_ = length;
   return RecordBytes(batch_.data(), length);
-}
-
-Result<RecordBytes> next_record(IbtFile& file) {
-  if (file.record_length < 0) return Failure(negative_record_length());
-  if (auto view = file.reader.take_buffered(static_cast<std::size_t>(file.record_length))) {
-    return *view;
-  }
-  IBT_TRY(read_record(file));
-  return RecordBytes(file.record);
 }
 
 Result<ChannelHandle> resolve_channel(const IbtFile& file, std::string_view name,

@@ -114,6 +114,9 @@ class RecordStream {
   }
 
  private:
+  /// One record into the file's record buffer (records longer than a batch, zero-byte records).
+  Result<RecordBytes> read_one();
+
   IbtFile& file_;
   std::uint64_t left_;  // records not yet read from the file
   std::size_t per_batch_ = 1;
@@ -121,11 +124,6 @@ class RecordStream {
   std::size_t at_ = 0;    // next record's offset in batch_
   std::size_t size_ = 0;  // bytes of batch_ in use
 };
-
-/// Reads the next record: a view of it in the read buffer when it lies there whole (valid until
-/// the next read or seek), otherwise a copy in file.record. The same bytes are read from the file
-/// either way.
-Result<RecordBytes> next_record(IbtFile& file);
 
 // ---- Channel values ------------------------------------------------------------------------
 

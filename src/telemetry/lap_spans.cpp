@@ -53,19 +53,23 @@ std::uint64_t record_limit(const IbtFile& file) {
   return file.record_count < 0 ? UINT64_MAX : static_cast<std::uint64_t>(file.record_count);
 }
 
+Result<std::uint64_t> record_pass_reads(const IbtFile& file) {
+  if (file.record_count == 0) return std::uint64_t{0};
+  if (file.record_length == 0) {
+    if (file.record_count < 0) return Failure(unexpected_eof());
+    return std::uint64_t{1};
+  }
+  return record_limit(file);
+}
+
 Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapBoundaryChannels& channels,
                                               bool close_running_lap) {
   std::vector<LapSpan> spans;
-  if (file.record_count == 0) return spans;
-  // A negative record count reads until the file ends; with records of zero bytes that would
-  // never happen, so such a recording ends as a file that is too short.
-  if (file.record_count < 0 && file.record_length == 0) return Failure(unexpected_eof());
-
-  LapBoundaryDetector detector;
+  auto pass_reads = record_pass_reads(file);
+  if (!pass_reads) return Failure(std::move(pass_reads).error());
+  const std::uint64_t reads = *pass_reads;
   const std::uint64_t limit = record_limit(file);
-  // Records of zero bytes are all alike, so after the first one the pass could only count: it
-  // stops there (the spans are the same) instead of running through 2^31 empty records.
-  const std::uint64_t reads = file.record_length == 0 ? 1 : limit;
+  LapBoundaryDetector detector;
   RecordStream records(file, reads);
   for (std::uint64_t i = 0; i < reads; ++i) {
     auto next = records.next();

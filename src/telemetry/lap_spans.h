@@ -65,6 +65,12 @@ struct LapBoundaryChannels {
 /// negative (the pass then ends at the end of the file).
 std::uint64_t record_limit(const IbtFile& file);
 
+/// The records a pass over the whole recording reads: none for a record count of 0; one when
+/// records have zero bytes (they are all alike, so the spans are the same as after 2^31 of them);
+/// otherwise record_limit. A negative count with zero-byte records would never reach the end of
+/// the file, so it is the UnexpectedEof error of a file that is too short.
+Result<std::uint64_t> record_pass_reads(const IbtFile& file);
+
 /// Reads the records from the reader's position (record 0) and returns the spans in file order.
 /// With close_running_lap, the lap still running at the end becomes a span as well.
 Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapBoundaryChannels& channels,
