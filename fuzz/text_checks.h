@@ -198,26 +198,6 @@ inline bool is_json_document(std::string_view text) {
   return JsonChecker(text).whole_value();
 }
 
-/// The compact form has no white space between its tokens.
-inline bool has_white_space_outside_strings(std::string_view text) {
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
-      return true;
-    }
-  }
-  return false;
-}
-
 /// The lines of text (split at LF; a last line without LF counts when it is not empty).
 inline std::vector<std::string_view> lines_of(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -249,6 +229,11 @@ inline std::string without_layout(std::string_view text) {
     }
   }
   return compact;
+}
+
+/// The compact form has no white space between its tokens.
+inline bool has_white_space_outside_strings(std::string_view text) {
+  return without_layout(text).size() != text.size();
 }
 
 /// The pretty form of a compact text, laid out token by token: each member and element on its

@@ -16,8 +16,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +32,7 @@ using testing_support::read_file;
 using testing_support::RunOutput;
 using testing_support::TempDir;
 using testing_support::VarType;
+using testing_support::write_file;
 
 /// The system's text for code, asked of the system here, with the white space at its end removed.
 std::string system_text(DWORD code) {
@@ -94,23 +93,6 @@ IbtFixture two_laps() {
   return fx;
 }
 
-/// The path of a UTF-8 name as the system takes it (a narrow std::string would go through the
-/// ANSI code page).
-std::filesystem::path utf8_path(const std::string& name) {
-  return std::filesystem::path(
-      std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
-}
-
-void write_utf8_named(const std::string& name, const std::string& bytes) {
-  std::ofstream f(utf8_path(name), std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-std::string read_utf8_named(const std::string& name) {
-  std::ifstream f(utf8_path(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 RunOutput sesscan(std::vector<std::string> args) {
   args.insert(args.begin(), "sesscan");
   return testing_support::run_captured(sesscan::run, args);
@@ -119,17 +101,15 @@ RunOutput sesscan(std::vector<std::string> args) {
 TEST(WindowsPlatform, WidePathsOpenAndPrintInUtf8) {
   TempDir dir;
   const std::string folder = dir.file("Zeitnahme \xC3\xBC\xE6\x97\xA5");  // ü, 日
-  std::filesystem::create_directory(std::filesystem::path(
-      std::u8string(reinterpret_cast<const char8_t*>(folder.data()), folder.size())));
+  std::filesystem::create_directory(testing_support::utf8_path(folder));
   const std::string rec = folder + "/Rundenzeit M\xC3\xBCnchen.ibt";
   const std::string out = folder + "/Sitzung M\xC3\xBCnchen.json";
-  write_utf8_named(rec, two_laps().bytes());
+  write_file(rec, two_laps().bytes());
   const RunOutput r = sesscan({rec, "--output", out});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.err.starts_with("Parsing IBT file: " + rec + "\n")) << r.err;
   EXPECT_TRUE(r.err.ends_with("Output written to: " + out + "\nDone!\n")) << r.err;
-  EXPECT_TRUE(read_utf8_named(out).starts_with("{\n  \"laps\": ["))
-      << "the document, by its wide name";
+  EXPECT_TRUE(read_file(out).starts_with("{\n  \"laps\": [")) << "the document, by its wide name";
 }
 
 TEST(WindowsPlatform, OutputThatNamesTheRecordingIsRefused) {
@@ -220,17 +200,15 @@ Child run_tool(const std::string& tool, const std::wstring& arguments, Stdout mo
   });
   char buf[4096];
   DWORD n = 0;
-  if (mode == Stdout::ReadTenBytes) {
-    while (child.out.size() < 10 &&
-           ::ReadFile(out_read, buf, static_cast<DWORD>(10 - child.out.size()), &n, nullptr) &&
-           n > 0) {
-      child.out.append(buf, n);
-    }
-    ::CloseHandle(out_read);
-  } else {
-    while (::ReadFile(out_read, buf, sizeof buf, &n, nullptr) && n > 0) child.out.append(buf, n);
-    ::CloseHandle(out_read);
+  const std::size_t limit = mode == Stdout::ReadTenBytes ? 10 : std::string::npos;
+  while (child.out.size() < limit &&
+         ::ReadFile(out_read, buf,
+                    static_cast<DWORD>(std::min(sizeof buf, limit - child.out.size())), &n,
+                    nullptr) &&
+         n > 0) {
+    child.out.append(buf, n);
   }
+  ::CloseHandle(out_read);
   child.timed_out = ::WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0;
   if (child.timed_out) ::TerminateProcess(process.hProcess, 255);
   ::GetExitCodeProcess(process.hProcess, &child.status);
@@ -252,7 +230,7 @@ class WindowsTools : public ::testing::Test {
 TEST_F(WindowsTools, WideCommandLineAndBinaryStreams) {
   TempDir dir;
   const std::string rec = dir.file("Rundenzeit M\xC3\xBCnchen.ibt");
-  write_utf8_named(rec, two_laps().bytes());
+  write_file(rec, two_laps().bytes());
   const Child s = run_tool("sesscan", L"\"" + wide(rec) + L"\"", Stdout::Captured);
   ASSERT_FALSE(s.timed_out);
   EXPECT_EQ(s.status, 0u) << s.err;
@@ -301,8 +279,7 @@ TEST_F(WindowsTools, StandardOutputClosedByItsReader) {
     EXPECT_FALSE(c.timed_out) << tool;
     EXPECT_EQ(c.status, 1u) << tool << "\n" << c.err;
     EXPECT_EQ(c.out.size(), 10u) << tool;
-    std::string last = c.err.substr(0, c.err.size() - (c.err.ends_with("\n") ? 1 : 0));
-    last = last.substr(last.rfind('\n') == std::string::npos ? 0 : last.rfind('\n') + 1);
+    const std::string last = testing_support::last_line(c.err);
     // The write error line; its code is the pipe's (ERROR_NO_DATA or ERROR_BROKEN_PIPE).
     EXPECT_TRUE(last.starts_with("Error: Os { code: ") && last.ends_with(" }")) << tool << "\n"
                                                                                 << c.err;

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,6 +25,7 @@ using testing_support::IbtFixture;
 using testing_support::read_file;
 using testing_support::TempDir;
 using testing_support::VarType;
+using testing_support::write_file;
 
 constexpr uid_t kNobody = 65534;
 
@@ -54,11 +54,6 @@ std::string recording(int laps, int records_per_lap) {
   return fx.bytes();
 }
 
-void write(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +62,7 @@ class CommandLine : public ::testing::Test {
     ::chmod(dir_.path().c_str(), 0755);
     rec_ = dir_.file("rec.ibt");
     bytes_ = recording(2, 4);
-    write(rec_, bytes_);
+    write_file(rec_, bytes_);
   }
 
   ChildResult sesscan(std::vector<std::string> args, ChildOptions options = {}) {
@@ -219,7 +214,7 @@ ChildResult run_into_head(const std::string& program, const std::vector<std::str
 
 TEST_F(CommandLine, StandardOutputClosedByItsReader) {
   bytes_ = recording(1, 6000);
-  write(rec_, bytes_);
+  write_file(rec_, bytes_);
   const std::string broken =
       "Error: Os { code: 32, kind: Uncategorized, message: \"Broken pipe\" }";
   std::string head;

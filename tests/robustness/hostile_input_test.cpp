@@ -16,7 +16,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -97,13 +96,14 @@ IbtFixture three_laps() {
   return fx;
 }
 
-std::string patched(std::string bytes, std::size_t at, std::int32_t value) {
-  std::memcpy(bytes.data() + at, &value, 4);
-  return bytes;
-}
-
-std::string base_patched(std::size_t at, std::int32_t value) {
-  return patched(three_laps().bytes(), at, value);
+/// The recording of base with 32-bit header fields (position, value) overwritten.
+std::function<std::string()> patched(std::vector<std::pair<std::size_t, std::int32_t>> fields,
+                                     IbtFixture (*base)() = three_laps) {
+  return [fields, base] {
+    std::string bytes = base().bytes();
+    for (const auto& [at, value] : fields) std::memcpy(bytes.data() + at, &value, 4);
+    return bytes;
+  };
 }
 
 /// Every channel either tool reads, every value cycling through NaN, the infinities, subnormals
@@ -303,95 +303,68 @@ std::vector<Case> cases() {
   return {
       {"plain three laps", [] { return three_laps().bytes(); }, {0, kDone}, {0, kBaseLap1}},
       // Sizes and counts far beyond the file.
-      {"huge channel_count",
-       [] { return base_patched(kChannelCount, kMax); },
-       {1, kEof},
-       {1, kEof}},
-      {"huge record_length",
-       [] { return base_patched(kRecordLength, kMax); },
-       {1, kEof},
-       {1, kEof}},
+      {"huge channel_count", patched({{kChannelCount, kMax}}), {1, kEof}, {1, kEof}},
+      {"huge record_length", patched({{kRecordLength, kMax}}), {1, kEof}, {1, kEof}},
       {"huge session_info_length",
-       [] { return base_patched(kSessionInfoLength, kMax); },
+       patched({{kSessionInfoLength, kMax}}),
        {1, kEof},
        {0, kBaseLap1}},
-      {"huge record_count", [] { return base_patched(kRecordCount, kMax); }, {1, kEof}, {1, kEof}},
+      {"huge record_count", patched({{kRecordCount, kMax}}), {1, kEof}, {1, kEof}},
       {"huge record_count of empty records",
-       [] { return patched(base_patched(kRecordLength, 0), kRecordCount, kMax); },
+       patched({{kRecordLength, 0}, {kRecordCount, kMax}}),
        {1, does_not_fit("SessionTime", 0)},
        {1, does_not_fit("SessionTime", 0)}},
       {"huge record_count of empty records, no channels",
-       [] { return patched(IbtFixture().bytes(), kRecordCount, kMax); },
+       patched({{kRecordCount, kMax}}, [] { return IbtFixture(); }),
        {0, kDone},
        {1, not_found(1)}},
       // Negative values.
-      {"negative channel_count",
-       [] { return base_patched(kChannelCount, -1); },
-       {0, kDone},
-       {1, not_found(1)}},
+      {"negative channel_count", patched({{kChannelCount, -1}}), {0, kDone}, {1, not_found(1)}},
       {"negative record_length",
-       [] { return base_patched(kRecordLength, -4); },
+       patched({{kRecordLength, -4}}),
        {1, kNegativeRecordLength},
        {1, kNegativeRecordLength}},
       {"negative session_info_length",
-       [] { return base_patched(kSessionInfoLength, -1); },
+       patched({{kSessionInfoLength, -1}}),
        {1,
         "Error: Error { kind: InvalidData, message: \"session information length is negative\" }"},
        {0, kBaseLap1}},
-      {"negative record_count",
-       [] { return base_patched(kRecordCount, -1); },
-       {1, kEof},
-       {1, kEof}},
-      {"most negative record_count",
-       [] { return base_patched(kRecordCount, kMin); },
-       {1, kEof},
-       {1, kEof}},
+      {"negative record_count", patched({{kRecordCount, -1}}), {1, kEof}, {1, kEof}},
+      {"most negative record_count", patched({{kRecordCount, kMin}}), {1, kEof}, {1, kEof}},
       {"negative channel_header_offset",
-       [] { return base_patched(kChannelHeaderOffset, kMin); },
+       patched({{kChannelHeaderOffset, kMin}}),
        {1, kSeekBeforeStart},
        {1, kSeekBeforeStart}},
       {"negative session_info_offset",
-       [] { return base_patched(kSessionInfoOffset, -1); },
+       patched({{kSessionInfoOffset, -1}}),
        {1, kSeekBeforeStart},
        {0, kBaseLap1}},
       // sesscan then starts the records after the session text, where they are.
-      {"negative data_offset",
-       [] { return base_patched(kDataOffset, -1); },
-       {0, kDone},
-       {1, kSeekBeforeStart}},
+      {"negative data_offset", patched({{kDataOffset, -1}}), {0, kDone}, {1, kSeekBeforeStart}},
       // Offsets past the end of the file.
-      {"channel table past the end",
-       [] { return base_patched(kChannelHeaderOffset, kMax); },
-       {1, kEof},
-       {1, kEof}},
+      {"channel table past the end", patched({{kChannelHeaderOffset, kMax}}), {1, kEof}, {1, kEof}},
       {"session text past the end",
-       [] { return base_patched(kSessionInfoOffset, kMax); },
+       patched({{kSessionInfoOffset, kMax}}),
        {1, kEof},
        {0, kBaseLap1}},
-      {"records past the end",
-       [] { return base_patched(kDataOffset, kMax); },
-       {1, kEof},
-       {1, kEof}},
+      {"records past the end", patched({{kDataOffset, kMax}}), {1, kEof}, {1, kEof}},
       // Overlapping tables.
       {"channel table over the header",
-       [] { return base_patched(kChannelHeaderOffset, 0); },
+       patched({{kChannelHeaderOffset, 0}}),
        {0, kDone},
        {0, "Dead reckoning: track size 2.5m x 0.0m"}},
       {"records over the channel table",
-       [] {
-         return base_patched(kDataOffset,
-                             static_cast<std::int32_t>(telemetry::ibt_header::kSize +
-                                                       telemetry::ibt_disk_header::kSize));
-       },
+       patched({{kDataOffset, static_cast<std::int32_t>(telemetry::ibt_header::kSize +
+                                                        telemetry::ibt_disk_header::kSize)}}),
        {0, kDone},
        {1, not_found(1)}},
       {"session text over the header",
-       [] { return patched(base_patched(kSessionInfoOffset, 0), kSessionInfoLength, 400); },
+       patched({{kSessionInfoOffset, 0}, {kSessionInfoLength, 400}}),
        {0, kDone},
        {0, kBaseLap1}},
       // Record lengths and channel positions at the limits.
       {"record length of 1",
-       [] { return base_patched(kRecordLength, 1); },
+       patched({{kRecordLength, 1}}),
        {1, does_not_fit("SessionTime", 1)},
        {1, does_not_fit("SessionTime", 1)}},
       {"records of one byte", one_byte_records, {0, kDone}, {1, not_found(1)}},
@@ -479,10 +452,7 @@ TEST(HostileInput, BothToolsEndCleanlyWithinBoundedMemory) {
   for (const Case& c : cases()) {
     const std::string bytes = c.recording();
     const std::string path = dir.file("recording.ibt");
-    {
-      std::ofstream f(path, std::ios::binary | std::ios::trunc);
-      f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    testing_support::write_file(path, bytes);
     const ToolRun s = run_bounded("sesscan", {path});
     check_run(s, c.sesscan, bytes.size(), std::string("sesscan: ") + c.name);
     const ToolRun r = run_bounded("runpick", {path, std::to_string(c.lap)});

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace robustness {
 
 /// True when the tools under test are built with AddressSanitizer (the asan preset): its shadow
@@ -33,12 +35,7 @@ struct ToolRun {
   std::string err;
 
   /// The last line of standard error (without its line feed).
-  std::string last_err_line() const {
-    std::string text = err;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const std::size_t lf = text.rfind('\n');
-    return lf == std::string::npos ? text : text.substr(lf + 1);
-  }
+  std::string last_err_line() const { return testing_support::last_line(err); }
 };
 
 /// Why the tools cannot be run here, or empty when they can.

@@ -532,13 +532,11 @@ struct MemoryFiles {
 
 RunOutput sesscan_in_memory(MemoryFiles& files, std::vector<std::string> args) {
   args.insert(args.begin(), "sesscan");
-  telemetry::StringSink out;
-  telemetry::StringSink err;
-  RunOutput r;
-  r.status = sesscan::run_with(args, telemetry::Console{out, err}, files.access());
-  r.out = out.text();
-  r.err = err.text();
-  return r;
+  return testing_support::run_captured(
+      [&files](std::span<const std::string> a, const telemetry::Console& console) {
+        return sesscan::run_with(a, console, files.access());
+      },
+      std::move(args));
 }
 
 TEST(SesscanRun, FailedCloseOfTheOutputFileEndsTheRun) {

@@ -42,16 +42,31 @@ RunOutput run_captured(const RunFunction& run, std::vector<std::string> args) {
   return result;
 }
 
+std::filesystem::path utf8_path(std::string_view path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
 std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
+  std::ifstream f(utf8_path(path), std::ios::binary);
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
 }
 
+bool write_file(const std::string& path, std::string_view bytes) {
+  std::ofstream f(utf8_path(path), std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return f.good();
+}
+
 bool file_exists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::exists(path, ec);
+  return std::filesystem::exists(utf8_path(path), ec);
+}
+
+std::string last_line(std::string_view text) {
+  if (text.ends_with('\n')) text.remove_suffix(1);
+  return std::string(text.substr(text.rfind('\n') + 1));
 }
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 // Helpers shared by the tests: temporary folders, running a tool's run function with captured
 // streams, and the fixture writer for small recordings (ibtwrite::IbtFixture).
 
+#include <filesystem>
 #include <functional>
 #include <span>
 #include <string>
@@ -55,9 +56,18 @@ using RunFunction = std::function<int(std::span<const std::string>, const teleme
 /// Calls run with the arguments (the program name first) and returns what it wrote.
 RunOutput run_captured(const RunFunction& run, std::vector<std::string> args);
 
+/// A path given in UTF-8, as the system takes it (on Windows a narrow string would go through the
+/// ANSI code page). The file helpers below take their paths in UTF-8.
+std::filesystem::path utf8_path(std::string_view path);
+
 /// Reads a whole file (empty when it cannot be read).
 std::string read_file(const std::string& path);
+/// Replaces the file at path with bytes; false when they could not all be written.
+bool write_file(const std::string& path, std::string_view bytes);
 bool file_exists(const std::string& path);
+
+/// The last line of text, without its line feed.
+std::string last_line(std::string_view text);
 
 /// Windows error codes that the tests expect.
 inline constexpr int kWindowsFileNotFound = 2;

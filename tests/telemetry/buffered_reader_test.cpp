@@ -162,12 +162,8 @@ TEST(ByteInputs, MemoryAndFileRefuseANegativePositionAlike) {
   const std::vector<unsigned char> bytes = pattern(100);
   testing_support::TempDir dir;
   const std::string path = dir.file("bytes");
-  {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  ASSERT_TRUE(testing_support::write_file(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
   auto file = telemetry::open_file_input(path);
   ASSERT_TRUE(file);
   std::unique_ptr<ByteInput> inputs[] = {telemetry::memory_input(bytes), std::move(*file)};
