@@ -371,10 +371,9 @@ TEST(SesscanRun, StandardOutputThatCannotBeWritten) {
 
 // ---- The track outline --------------------------------------------------------------------
 
-/// One lap of an outline recording: records 0.1 s apart, the lap distance rising from 0, and the
-/// values of its j-th record.
+/// One lap of an outline recording (numbered by its place in the recording): records 0.1 s apart,
+/// the lap distance rising from 0, and the values of its j-th record.
 struct OutlineLap {
-  std::int32_t lap;
   int records;
   double (*speed)(int j);
   double (*yaw_rate)(int j);
@@ -384,9 +383,9 @@ struct OutlineLap {
 /// Laps of 140 and 120 records (14 s and 12 s), then two records of a third lap. The second lap
 /// is the best; tests/sesscan/track_outline_expected.py computes its outline from the same values
 /// (written into tests/sesscan/expected/track_outline.txt).
-const OutlineLap kSlowLap{1, 140, [](int j) { return 30.0 + (j % 7); }, [](int) { return 0.2; },
+const OutlineLap kSlowLap{140, [](int j) { return 30.0 + (j % 7); }, [](int) { return 0.2; },
                           [](int) { return 0.1; }};
-const OutlineLap kBestLap{2, 120, [](int j) { return 40.0 + (j % 7) * 0.5; },
+const OutlineLap kBestLap{120, [](int j) { return 40.0 + (j % 7) * 0.5; },
                           [](int j) { return 1.2 + 0.1 * (j % 5); },
                           [](int j) { return -0.25 + 0.001 * j; }};
 
@@ -400,21 +399,21 @@ IbtFixture outline_recording(std::initializer_list<OutlineLap> laps) {
   fx.add_channel("Speed", VarType::Float);
   fx.add_channel("YawRate", VarType::Float);
   fx.add_channel("Yaw", VarType::Float);
-  int k = 0;  // record index
-  std::int32_t last_lap = 0;
+  int k = 0;       // record index
+  int number = 1;  // the laps are numbered from 1 in their order
   for (const OutlineLap& lap : laps) {
     for (int j = 0; j < lap.records; ++j, ++k) {
       fx.add_record({{"SessionTime", k / 10.0},
-                     {"Lap", lap.lap},
+                     {"Lap", number},
                      {"LapDistPct", j / static_cast<double>(lap.records)},
                      {"Speed", lap.speed(j)},
                      {"YawRate", lap.yaw_rate(j)},
                      {"Yaw", lap.yaw(j)}});
     }
-    last_lap = lap.lap;
+    ++number;
   }
   for (int j = 0; j < 2; ++j, ++k) {  // closes the last lap
-    fx.add_record({{"SessionTime", k / 10.0}, {"Lap", last_lap + 1}, {"LapDistPct", j * 0.01}});
+    fx.add_record({{"SessionTime", k / 10.0}, {"Lap", number}, {"LapDistPct", j * 0.01}});
   }
   return fx;
 }
@@ -446,8 +445,8 @@ TEST(SesscanRun, BestLapDrawsTheTrackOutline) {
 
 TEST(SesscanRun, TiedBestLapsTakeTheOutlineOfTheFirst) {
   // Two laps of 12 s with different paths; each alone gives its own outline.
-  const OutlineLap first{1, 120, kBestLap.speed, kBestLap.yaw_rate, kBestLap.yaw};
-  const OutlineLap second{2, 120, kSlowLap.speed, [](int j) { return -0.9 - 0.05 * (j % 3); },
+  const OutlineLap& first = kBestLap;
+  const OutlineLap second{120, kSlowLap.speed, [](int j) { return -0.9 - 0.05 * (j % 3); },
                           kSlowLap.yaw};
   TempDir dir;
   const auto outline_of = [&](std::initializer_list<OutlineLap> laps) {
@@ -457,14 +456,11 @@ TEST(SesscanRun, TiedBestLapsTakeTheOutlineOfTheFirst) {
     return outline_text(r.out);
   };
   const std::string first_alone = outline_of({first});
-  const std::string second_alone =
-      outline_of({OutlineLap{1, 120, second.speed, second.yaw_rate, second.yaw}});
+  const std::string second_alone = outline_of({second});
   ASSERT_NE(first_alone, "");
   ASSERT_NE(first_alone, second_alone);
   EXPECT_EQ(outline_of({first, second}), first_alone);
-  EXPECT_EQ(outline_of({OutlineLap{1, 120, second.speed, second.yaw_rate, second.yaw},
-                        OutlineLap{2, 120, first.speed, first.yaw_rate, first.yaw}}),
-            second_alone);
+  EXPECT_EQ(outline_of({second, first}), second_alone);
 }
 
 // ---- Output files -----------------------------------------------------------------------------
