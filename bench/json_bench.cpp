@@ -38,6 +38,7 @@ BENCHMARK(BM_FloatText);
 sesscan::RecordValues sample_at(int i) {
   sesscan::RecordValues s;
   s.session_time = i * 0.017;
+  s.time_ms = sesscan::milliseconds_since(s.session_time, 0.0);
   s.speed = 40.0f + static_cast<float>(std::sin(i * 0.01)) * 30.0f;
   s.lap_dist_pct = static_cast<float>(i % 5000) / 5000.0f;
   s.brake = i % 7 == 0 ? 0.4f : 0.0f;
@@ -59,14 +60,14 @@ sesscan::RecordValues sample_at(int i) {
 
 void BM_EncodeSample(benchmark::State& state) {
   const sesscan::RecordValues s = sample_at(123);
-  for (auto _ : state) benchmark::DoNotOptimize(sesscan::encode_row(s, 0.0));
+  for (auto _ : state) benchmark::DoNotOptimize(sesscan::encode_row(s));
 }
 BENCHMARK(BM_EncodeSample);
 
 /// A lap of 5000 sample objects written in the pretty (indent 2) or compact (indent 0) form.
 void BM_WriteSamples(benchmark::State& state) {
   std::vector<sesscan::SampleRow> rows;
-  for (int i = 0; i < 5000; ++i) rows.push_back(sesscan::encode_row(sample_at(i), 0.0));
+  for (int i = 0; i < 5000; ++i) rows.push_back(sesscan::encode_row(sample_at(i)));
   const sesscan::SampleArray samples(std::move(rows));
   std::size_t bytes = 0;
   for (auto _ : state) {

@@ -24,19 +24,6 @@
 
 namespace ibtfuzz {
 
-/// A sample table of one tool's rows, written through its field table.
-template <const auto& kFields, class Row>
-class SampleTableNode final : public telemetry::JsonCustom {
- public:
-  explicit SampleTableNode(std::vector<Row> rows) : rows_(std::move(rows)) {}
-  void write(telemetry::JsonWriter& writer) const override {
-    telemetry::write_sample_table<kFields>(writer, std::span<const Row>(rows_));
-  }
-
- private:
-  std::vector<Row> rows_;
-};
-
 /// Builds trees from the input, one byte deciding each node's kind.
 class TreeBuilder {
  public:
@@ -81,11 +68,11 @@ class TreeBuilder {
       }
       case 9:
         return JsonValue::custom(
-            std::make_unique<SampleTableNode<sesscan::kFields, sesscan::SampleRow>>(
+            std::make_unique<telemetry::SampleTableValue<sesscan::kFields, sesscan::SampleRow>>(
                 rows<sesscan::SampleRow>()));
       default:
         return JsonValue::custom(
-            std::make_unique<SampleTableNode<runpick::kFields, runpick::SampleRow>>(
+            std::make_unique<telemetry::SampleTableValue<runpick::kFields, runpick::SampleRow>>(
                 rows<runpick::SampleRow>()));
     }
   }

@@ -10,22 +10,6 @@ namespace runpick {
 
 using telemetry::JsonValue;
 
-namespace {
-
-/// The samples kept as encoded rows.
-class SampleArray : public telemetry::JsonCustom {
- public:
-  explicit SampleArray(std::vector<SampleRow> rows) : rows_(std::move(rows)) {}
-  void write(telemetry::JsonWriter& writer) const override {
-    telemetry::write_sample_table<kFields>(writer, std::span<const SampleRow>(rows_));
-  }
-
- private:
-  std::vector<SampleRow> rows_;
-};
-
-}  // namespace
-
 JsonValue summary_object(const StatsSummary& summary) {
   JsonValue o = JsonValue::object();
   o.set("avgSpeed", JsonValue::f32(summary.avg_speed));
@@ -40,7 +24,8 @@ JsonValue summary_object(const StatsSummary& summary) {
 }
 
 JsonValue samples_array(std::vector<SampleRow> rows) {
-  return JsonValue::custom(std::make_unique<SampleArray>(std::move(rows)));
+  return JsonValue::custom(
+      std::make_unique<telemetry::SampleTableValue<kFields, SampleRow>>(std::move(rows)));
 }
 
 JsonValue build_lap_document(const telemetry::LapSpan& span, std::vector<SampleRow> rows,

@@ -18,7 +18,7 @@ RecordValues read_record_values(telemetry::RecordBytes record, const SampleChann
 
 SampleRow encode_row(const RecordValues& v, double start_time) {
   SampleRow row = telemetry::encode_row<kFields, SampleRow>(v, start_time);
-  if (is_gps_record(v.lat, v.lon)) row.present |= SampleRow::kGps;
+  if (telemetry::is_gps_record(v.lat, v.lon)) row.present |= SampleRow::kGps;
   return row;
 }
 
@@ -50,10 +50,6 @@ void LapStats::add(const RecordValues& v) {
 
 namespace {
 
-float two_decimals(float value) {
-  return telemetry::round_half_away(value * 100.0f) / 100.0f;
-}
-
 std::int32_t percent(std::uint32_t count, float n) {
   return telemetry::round_to_i32(static_cast<float>(count) / n * 100.0f);
 }
@@ -63,11 +59,11 @@ std::int32_t percent(std::uint32_t count, float n) {
 StatsSummary summarize_stats(const LapStats& stats, std::uint64_t record_count) {
   const auto n = static_cast<float>(record_count);
   StatsSummary s;
-  s.max_speed = two_decimals(stats.max_speed);
-  s.avg_speed = two_decimals(stats.speed_sum / n);
+  s.max_speed = telemetry::round_to_hundredths(stats.max_speed);
+  s.avg_speed = telemetry::round_to_hundredths(stats.speed_sum / n);
   s.max_rpm = telemetry::round_to_i32(stats.max_rpm);
-  s.max_lat_g = two_decimals(stats.max_abs_lat_accel / telemetry::kGravity);
-  s.max_long_g = two_decimals(stats.max_abs_long_accel / telemetry::kGravity);
+  s.max_lat_g = telemetry::round_to_hundredths(stats.max_abs_lat_accel / telemetry::kGravity);
+  s.max_long_g = telemetry::round_to_hundredths(stats.max_abs_long_accel / telemetry::kGravity);
   s.throttle_pct = percent(stats.throttle_count, n);
   s.brake_pct = percent(stats.brake_count, n);
   s.coast_pct = percent(stats.coast_count, n);

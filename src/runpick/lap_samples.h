@@ -19,11 +19,6 @@ telemetry::Result<SampleChannels> resolve_sample_channels(const telemetry::IbtFi
 /// The channel values of one record.
 RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels);
 
-/// Both coordinates present: neither is 0.0 (NaN counts as present).
-inline bool is_gps_record(double lat, double lon) {
-  return lat != 0.0 && lon != 0.0;
-}
-
 /// The sample object of one record; start_time is the lap's start in seconds. Positions are set
 /// later, once the lap's path is known.
 SampleRow encode_row(const RecordValues& v, double start_time);

@@ -64,10 +64,8 @@ std::optional<TrackSize> normalise_positions(const DeadReckoning& path, std::spa
   const std::size_t n = std::min(rows.size(), path.points.size());
   for (std::size_t i = 0; i < n; ++i) {
     const PathPoint& p = path.points[i];
-    rows[i].x = telemetry::saturate_cast<std::int32_t>(
-        telemetry::round_half_away((p.x - path.min_x) / scale * 100.0));
-    rows[i].y = telemetry::saturate_cast<std::int32_t>(
-        telemetry::round_half_away((p.y - path.min_y) / scale * 100.0));
+    rows[i].x = telemetry::round_to_i32((p.x - path.min_x) / scale * 100.0);
+    rows[i].y = telemetry::round_to_i32((p.y - path.min_y) / scale * 100.0);
     rows[i].present |= SampleRow::kPosition;
   }
   return TrackSize{width, height};

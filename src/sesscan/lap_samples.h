@@ -22,22 +22,14 @@ telemetry::Result<SampleChannels> resolve_sample_channels(const telemetry::IbtFi
 /// Rounded milliseconds from start_time to session_time (seconds), saturated to 32 bits.
 std::uint32_t milliseconds_since(double session_time, double start_time);
 
-/// The values of one record, for a lap that started at start_time (seconds).
-RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels,
-                                double start_time);
+/// The values of one record. time_ms is left 0: it counts from the start of the record's lap,
+/// which the caller knows (milliseconds_since).
+RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels);
 
-/// The sample object of one record of a lap that started at start_time.
-SampleRow encode_row(const RecordValues& values, double start_time);
+/// The sample object of one record; its "ts" is the record's time_ms.
+SampleRow encode_row(const RecordValues& values);
 
 /// The samples array of a lap, written from its rows.
-class SampleArray : public telemetry::JsonCustom {
- public:
-  explicit SampleArray(std::vector<SampleRow> rows) : rows_(std::move(rows)) {}
-  void write(telemetry::JsonWriter& writer) const override;
-  const std::vector<SampleRow>& rows() const { return rows_; }
-
- private:
-  std::vector<SampleRow> rows_;
-};
+using SampleArray = telemetry::SampleTableValue<kFields, SampleRow>;
 
 }  // namespace sesscan

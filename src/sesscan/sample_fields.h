@@ -147,8 +147,9 @@ inline constexpr std::array<SampleField, 22> kFields = {{
      0.0f, 0, Slot::F32, IBT_ROW(s)},
     scaled("st", IBT_VALUE(steering), 1000.0, IBT_ROW(st)),
     scaled("th", IBT_VALUE(throttle), 10000.0, IBT_ROW(th)),
-    {"ts", Encode::MillisecondsSinceStart, ValueType::F64, IBT_VALUE(session_time), 1000.0, kHalf,
-     Presence::Always, 0.0f, 0, Slot::U32, IBT_ROW(ts)},
+    // The record's time since its lap's start, as the analyses use it.
+    {"ts", Encode::Scaled, ValueType::U32, IBT_VALUE(time_ms), 1.0, kHalf, Presence::Always, 0.0f,
+     0, Slot::U32, IBT_ROW(ts)},
     {"tt", Encode::Scaled, ValueType::F32, IBT_VALUE(tire_temp), 10.0, kHalf, Presence::AnyAbove,
      0.0f, SampleRow::kTireTemp, Slot::I32x4, IBT_ROW(tt), 4},
     {"tw", Encode::Scaled, ValueType::F32, IBT_VALUE(tire_wear), 1000.0, kHalf, Presence::AnyAbove,

@@ -35,7 +35,7 @@ class Scanner {
     for (std::uint64_t i = 0; i < reads; ++i) {
       auto record = records.next();
       if (!record) return Failure(std::move(record).error());
-      RecordValues v = read_record_values(*record, channels_, 0.0);
+      RecordValues v = read_record_values(*record, channels_);
       if (auto closed = detector_.feed(i, v.session_time, v.lap, v.lap_dist_pct)) {
         // Should the span be read again, the file goes on after the records already read.
         IBT_TRY(close_span(*closed, i + 1 + records.buffered()));
@@ -85,7 +85,9 @@ class Scanner {
     for (std::uint64_t i = 0; i < count; ++i) {
       auto record = records.next();
       if (!record) return Failure(std::move(record).error());
-      kept_.push_back(read_record_values(*record, channels_, span.start_time));
+      RecordValues v = read_record_values(*record, channels_);
+      v.time_ms = milliseconds_since(v.session_time, span.start_time);
+      kept_.push_back(v);
     }
     return {};
   }
@@ -94,7 +96,7 @@ class Scanner {
     const std::span<const RecordValues> records(kept_);
     std::vector<SampleRow> rows;
     rows.reserve(records.size());
-    for (const RecordValues& v : records) rows.push_back(encode_row(v, span.start_time));
+    for (const RecordValues& v : records) rows.push_back(encode_row(v));
     const std::vector<BrakingZone> zones = detect_braking_zones(records);
     const LapSummary summary = summarize_lap(records);
     const std::vector<std::uint32_t> sectors = compute_sector_times(records, sectors_);

@@ -38,15 +38,14 @@ std::optional<LapSpan> LapBoundaryDetector::feed(std::uint64_t index, double ses
   }
   prev_lap_ = lap;
   prev_pct_ = lap_dist_pct;
-  last_time_ = session_time;
-  last_lap_ = lap;
-  fed_ = true;
+  prev_time_ = session_time;
   return closed;
 }
 
 std::optional<LapSpan> LapBoundaryDetector::running_lap(std::uint64_t end_record) const {
-  if (!fed_ || last_lap_ < 0 || closed_lap_ == last_lap_) return std::nullopt;
-  return LapSpan{start_time_, last_time_, start_record_, end_record, last_lap_};
+  // Nothing fed leaves prev_lap_ at -1, which is no lap.
+  if (prev_lap_ < 0 || closed_lap_ == prev_lap_) return std::nullopt;
+  return LapSpan{start_time_, prev_time_, start_record_, end_record, prev_lap_};
 }
 
 std::uint64_t record_limit(const IbtFile& file) {

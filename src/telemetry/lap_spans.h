@@ -39,16 +39,13 @@ class LapBoundaryDetector {
   std::optional<LapSpan> running_lap(std::uint64_t end_record) const;
   /// Where the span that the last record fed belongs to started.
   double current_start_time() const { return start_time_; }
-  std::uint64_t current_start_record() const { return start_record_; }
 
  private:
-  std::int32_t prev_lap_ = -1;
+  std::int32_t prev_lap_ = -1;  // the last record's lap; -1 before the first record
   float prev_pct_ = 0.0f;
+  double prev_time_ = 0.0;
   double start_time_ = 0.0;
   std::uint64_t start_record_ = 0;
-  double last_time_ = 0.0;
-  std::int32_t last_lap_ = 0;
-  bool fed_ = false;
   std::optional<std::int32_t> closed_lap_;  // lap number of the span closed last
 };
 

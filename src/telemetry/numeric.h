@@ -42,9 +42,15 @@ inline Float round_half_away(Float x) {
   return std::copysign(t, x);
 }
 
-/// roundf, then a saturating conversion to a signed 32-bit integer.
-inline std::int32_t round_to_i32(float x) {
+/// Rounded half away from zero, then converted with saturation to a signed 32-bit integer.
+template <class Float>
+inline std::int32_t round_to_i32(Float x) {
   return saturate_cast<std::int32_t>(round_half_away(x));
+}
+
+/// The value rounded to two decimals in 32-bit arithmetic: roundf(x * 100) / 100.
+inline float round_to_hundredths(float x) {
+  return round_half_away(x * 100.0f) / 100.0f;
 }
 
 }  // namespace telemetry

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
 #include "telemetry/platform.h"
+#include "telemetry/text_decode.h"
 
 namespace telemetry::platform {
 namespace {
@@ -31,37 +33,12 @@ Error last_error() {
   return os_error(static_cast<int>(::GetLastError()));
 }
 
-/// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+/// The system's UTF-16 text (little-endian in memory) as UTF-8; an unpaired surrogate becomes
+/// U+FFFD.
 std::string to_utf8(std::wstring_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = static_cast<char16_t>(text[i]);
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-      const char32_t low = static_cast<char16_t>(text[i + 1]);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  static_assert(sizeof(wchar_t) == 2, "UTF-16 code units");
+  return utf8_from_utf16le(std::span(reinterpret_cast<const unsigned char*>(text.data()),
+                                     text.size() * sizeof(wchar_t)));
 }
 
 /// UTF-8 to UTF-16 for the system's wide functions; malformed bytes become U+FFFD.

@@ -15,10 +15,13 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "telemetry/ibt_file.h"
+#include "telemetry/json.h"
 #include "telemetry/json_writer.h"
 #include "telemetry/numeric.h"
 #include "telemetry/result.h"
@@ -34,8 +37,9 @@ struct ChannelField {
   std::size_t value_offset;  // offsetof(RecordValues, member) + element * sizeof(element)
 };
 
-/// The type of a decoded value (follows from how it was read).
-enum class ValueType : std::uint8_t { F32, F64, I32, I8, Bool };
+/// The type of a decoded value (follows from how it was read); ValueTypeOf lists the C++ types
+/// in this order.
+enum class ValueType : std::uint8_t { F32, F64, I32, U32, I8, Bool };
 
 /// How a field's value is made from the decoded record.
 enum class Encode : std::uint8_t {
@@ -66,7 +70,7 @@ enum class Presence : std::uint8_t {
 };
 
 /// The storage of an encoded value in the row; decides its JSON form (signed, unsigned, float,
-/// or an array of four signed integers).
+/// or an array of four signed integers); SlotType lists the C++ types in this order.
 enum class Slot : std::uint8_t { I8, I16, I32, I64, U8, U32, F32, I32x4 };
 
 struct SampleField {
@@ -175,63 +179,23 @@ inline void decode_channel(RecordBytes record, const ChannelHandle& h, Values& v
   }
 }
 
+/// The C++ type a slot stores (per element for the wheel arrays), in the order of Slot.
 template <Slot kSlot>
-struct SlotType;
-template <>
-struct SlotType<Slot::I8> {
-  using type = std::int8_t;
-};
-template <>
-struct SlotType<Slot::I16> {
-  using type = std::int16_t;
-};
-template <>
-struct SlotType<Slot::I32> {
-  using type = std::int32_t;
-};
-template <>
-struct SlotType<Slot::I64> {
-  using type = std::int64_t;
-};
-template <>
-struct SlotType<Slot::U8> {
-  using type = std::uint8_t;
-};
-template <>
-struct SlotType<Slot::U32> {
-  using type = std::uint32_t;
-};
-template <>
-struct SlotType<Slot::F32> {
-  using type = float;
-};
-template <>
-struct SlotType<Slot::I32x4> {
-  using type = std::int32_t;  // per element
-};
+using SlotType =
+    std::tuple_element_t<static_cast<std::size_t>(kSlot),
+                         std::tuple<std::int8_t, std::int16_t, std::int32_t, std::int64_t,
+                                    std::uint8_t, std::uint32_t, float, std::int32_t>>;
 
+/// The C++ type of a decoded value, in the order of ValueType.
 template <ValueType kType>
-struct ValueTypeOf;
-template <>
-struct ValueTypeOf<ValueType::F32> {
-  using type = float;
-};
-template <>
-struct ValueTypeOf<ValueType::F64> {
-  using type = double;
-};
-template <>
-struct ValueTypeOf<ValueType::I32> {
-  using type = std::int32_t;
-};
-template <>
-struct ValueTypeOf<ValueType::I8> {
-  using type = std::int8_t;
-};
-template <>
-struct ValueTypeOf<ValueType::Bool> {
-  using type = bool;
-};
+using ValueTypeOf =
+    std::tuple_element_t<static_cast<std::size_t>(kType),
+                         std::tuple<float, double, std::int32_t, std::uint32_t, std::int8_t, bool>>;
+
+static_assert(std::is_same_v<SlotType<Slot::I32x4>, std::int32_t> &&
+                  std::is_same_v<SlotType<Slot::F32>, float> &&
+                  std::is_same_v<ValueTypeOf<ValueType::Bool>, bool>,
+              "the type lists follow the order of the enumerators");
 
 /// One value of field I, encoded into the integer type of its slot.
 template <const auto& kFields, std::size_t I, class Int, class Value>
@@ -265,13 +229,13 @@ inline bool value_present(Value v) {
 template <const auto& kFields, std::size_t I, class Values, class Row>
 inline void encode_field(const Values& values, double start_time, Row& row) {
   constexpr SampleField f = kFields[I];
-  using Value = typename ValueTypeOf<f.source_type>::type;
-  using Stored = typename SlotType<f.slot>::type;
+  using Value = ValueTypeOf<f.source_type>;
+  using Stored = SlotType<f.slot>;
   if constexpr (f.encode == Encode::ByCaller) {
     return;
   } else if constexpr (f.encode == Encode::Hundredths) {
     const auto v = load_member<float>(values, f.source_offset);
-    store_member(row, f.row_offset, round_half_away(v * 100.0f) / 100.0f);
+    store_member(row, f.row_offset, round_to_hundredths(v));
   } else if constexpr (f.encode == Encode::MillisecondsSinceStart) {
     const double elapsed = (load_member<double>(values, f.source_offset) - start_time) * 1000.0;
     if constexpr (f.rounding == Rounding::TowardZero) {
@@ -297,7 +261,7 @@ inline void encode_field(const Values& values, double start_time, Row& row) {
 template <const auto& kFields, std::size_t I, class Row, class Text>
 inline void write_field(const Row& row, Text& text) {
   constexpr SampleField f = kFields[I];
-  using Stored = typename SlotType<f.slot>::type;
+  using Stored = SlotType<f.slot>;
   if constexpr (f.presence_bit != 0) {
     if ((row.present & f.presence_bit) == 0) return;
   }
@@ -377,6 +341,25 @@ void write_sample_table(JsonWriter& writer, std::span<const Row> rows) {
     }
   }
   table.end();
+}
+
+/// A lap's rows as a JSON value: written as the sample table of kFields.
+template <const auto& kFields, class Row>
+class SampleTableValue final : public JsonCustom {
+ public:
+  explicit SampleTableValue(std::vector<Row> rows) : rows_(std::move(rows)) {}
+  void write(JsonWriter& writer) const override {
+    write_sample_table<kFields>(writer, std::span<const Row>(rows_));
+  }
+
+ private:
+  std::vector<Row> rows_;
+};
+
+/// A record carries a GPS position when neither coordinate is 0.0 (an inequality, not a range
+/// test: a coordinate that is not a number counts as present).
+inline bool is_gps_record(double lat, double lon) {
+  return lat != 0.0 && lon != 0.0;
 }
 
 }  // namespace telemetry

@@ -180,6 +180,12 @@ std::size_t white_space_suffix(std::string_view t) {
 
 }  // namespace
 
+std::string utf8_from_utf16le(std::span<const unsigned char> bytes) {
+  std::string out;
+  decode_utf16(bytes, /*big_endian=*/false, out);
+  return out;
+}
+
 bool is_unicode_white_space(char32_t c) {
   switch (c) {
     case 0x09:

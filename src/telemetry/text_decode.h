@@ -13,6 +13,10 @@ namespace telemetry {
 /// the end are removed, then Unicode White_Space at both ends. Pure; never fails.
 std::string decode_ibt_text(std::span<const unsigned char> bytes);
 
+/// UTF-16 in little-endian byte order as UTF-8, nothing trimmed: an unpaired surrogate (and an odd
+/// last byte) becomes U+FFFD.
+std::string utf8_from_utf16le(std::span<const unsigned char> bytes);
+
 /// True for the Unicode White_Space code points.
 bool is_unicode_white_space(char32_t c);
 

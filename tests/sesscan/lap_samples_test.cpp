@@ -17,7 +17,7 @@ using sesscan::RecordValues;
 std::string sample_text(const RecordValues& s) {
   telemetry::StringSink sink;
   telemetry::JsonWriter writer(sink, 0);
-  sesscan::SampleArray({sesscan::encode_row(s, 0.0)}).write(writer);
+  sesscan::SampleArray({sesscan::encode_row(s)}).write(writer);
   EXPECT_TRUE(writer.finish());
   const std::string& text = sink.text();
   return text.substr(1, text.size() - 2);  // without the array brackets
@@ -25,7 +25,8 @@ std::string sample_text(const RecordValues& s) {
 
 TEST(SesscanSample, WorkedExample) {
   RecordValues s;
-  s.session_time = 1.234;  // since a lap start of 0.0
+  s.session_time = 1.234;
+  s.time_ms = sesscan::milliseconds_since(s.session_time, 0.0);  // since a lap start of 0.0
   s.speed = 45.678f;
   s.lap_dist_pct = 0.5f;
   s.throttle = 1.0f;
@@ -111,7 +112,7 @@ TEST(SesscanSample, FlagsSpeedAndSaturation) {
   s.rpm = 3e9f;
   s.brake = -3e9f;
   s.throttle = std::numeric_limits<float>::quiet_NaN();
-  const sesscan::SampleRow row = sesscan::encode_row(s, 0.0);
+  const sesscan::SampleRow row = sesscan::encode_row(s);
   EXPECT_EQ(row.fl, 29);
   EXPECT_EQ(telemetry::json_double_text(row.s), "83.45999908447266");
   EXPECT_EQ(row.r, 2147483647);
@@ -120,7 +121,7 @@ TEST(SesscanSample, FlagsSpeedAndSaturation) {
   s.drs_status = 3;
   s.tc_active = true;
   s.abs_active = false;
-  EXPECT_EQ(sesscan::encode_row(s, 0.0).fl, 26);
+  EXPECT_EQ(sesscan::encode_row(s).fl, 26);
   s.speed = std::numeric_limits<float>::infinity();
   EXPECT_NE(sample_text(s).find("\"s\":null"), std::string::npos);
 }
