@@ -310,23 +310,26 @@ inline Row encode_row(const Values& values, double start_time) {
   return row;
 }
 
+/// The table writer's view of a field table: each member's key and the JSON form of its value.
+template <const auto& kFields>
+inline constexpr auto sample_table_layout = [] {
+  std::array<SampleTableWriter::Field, std::size(kFields)> layout{};
+  for (std::size_t i = 0; i < layout.size(); ++i) {
+    const Slot slot = kFields[i].slot;
+    layout[i] = SampleTableWriter::Field{
+        kFields[i].key, slot == Slot::F32     ? SampleTableWriter::ValueForm::Float
+                        : slot == Slot::I32x4 ? SampleTableWriter::ValueForm::FourIntegers
+                                              : SampleTableWriter::ValueForm::Integer};
+  }
+  return layout;
+}();
+
 /// Writes rows as a JSON array of sample objects, members in the table's (key) order, leaving out
 /// the members whose presence bit is clear.
 template <const auto& kFields, class Row>
 void write_sample_table(JsonWriter& writer, std::span<const Row> rows) {
   static constexpr std::size_t kCount = std::size(kFields);
-  static constexpr std::array<SampleTableWriter::Field, kCount> kLayout = [] {
-    std::array<SampleTableWriter::Field, kCount> layout{};
-    for (std::size_t i = 0; i < kCount; ++i) {
-      const Slot slot = kFields[i].slot;
-      layout[i] = SampleTableWriter::Field{
-          kFields[i].key, slot == Slot::F32     ? SampleTableWriter::ValueForm::Float
-                          : slot == Slot::I32x4 ? SampleTableWriter::ValueForm::FourIntegers
-                                                : SampleTableWriter::ValueForm::Integer};
-    }
-    return layout;
-  }();
-  SampleTableWriter table(writer, kLayout);
+  SampleTableWriter table(writer, sample_table_layout<kFields>);
   if (table.fast()) {
     for (const Row& row : rows) {
       SampleTableWriter::RowText text = table.begin_row();

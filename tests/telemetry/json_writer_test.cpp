@@ -139,18 +139,10 @@ TEST(JsonWriter, GeneratedTreesKeepTheFormsInStep) {
 /// buffer, has its rows claimed in the buffer at once.
 template <const auto& kFields>
 bool rows_fit_the_buffer(int indent, std::size_t buffer, int depth) {
-  std::vector<telemetry::SampleTableWriter::Field> layout;
-  for (const telemetry::SampleField& f : kFields) {
-    layout.push_back({f.key, f.slot == telemetry::Slot::F32
-                                 ? telemetry::SampleTableWriter::ValueForm::Float
-                             : f.slot == telemetry::Slot::I32x4
-                                 ? telemetry::SampleTableWriter::ValueForm::FourIntegers
-                                 : telemetry::SampleTableWriter::ValueForm::Integer});
-  }
   telemetry::StringSink sink;
   JsonWriter writer(sink, indent, buffer);
   for (int i = 0; i < depth; ++i) writer.begin_array();
-  telemetry::SampleTableWriter table(writer, layout);
+  telemetry::SampleTableWriter table(writer, telemetry::sample_table_layout<kFields>);
   return table.fast();
 }
 
