@@ -101,10 +101,8 @@ export function timeDelta(lap, ref) {
   const n = lap.samples.length;
   const x = new Float64Array(n + (L.closed ? 1 : 0));
   const own = new Float64Array(x.length);
-  for (let i = 0; i < n; i++) {
-    x[i] = L.sx[i];
-    own[i] = L.own[i];
-  }
+  x.set(L.sx);
+  own.set(L.own);
   if (L.closed) {
     x[n] = L.x[L.x.length - 1];
     own[n] = L.t[L.t.length - 1];
