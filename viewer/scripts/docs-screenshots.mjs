@@ -6,15 +6,15 @@
 // SESSION.json and LAP.json are a session document and a lap document of the
 // same recording (viewer/demo.sh writes both into viewer/demo/); OUTDIR
 // defaults to the project's docs/ folder.
-import { join, resolve } from 'node:path';
-import { hoverTrace, launch, openPage, viewerDir } from '../test/browser.mjs';
+import { resolve } from 'node:path';
+import { hoverTrace, launch, openPage, screenshot, viewerDir } from '../test/browser.mjs';
 
 const [session, lap, outDir = resolve(viewerDir, '../docs')] = process.argv.slice(2);
 if (!session || !lap) {
   console.error('usage: docs-screenshots.mjs SESSION.json LAP.json [OUTDIR]');
   process.exit(2);
 }
-const shot = (page, name) => page.screenshot({ path: join(outDir, name), fullPage: true, style: '.topbar { position: static !important; }' });
+const shot = (page, name) => screenshot(page, name, outDir);
 
 const browser = await launch();
 try {

@@ -148,26 +148,21 @@ export class TraceCharts {
     this.zones = zones || [];
     this.sectors = sectors || [];
     const fields = ['speed', 'throttle', 'brake', 'gear', 'steer'];
-    // The main lap's columns, with the delta beside them; the delta may hold one
-    // point more than the samples, the end of the lap, where the traces have no value.
+    // The shown lap's distances and columns, with the delta beside them; the delta may hold
+    // one point more than the samples, the end of the lap, where the traces have no value.
     const n = main.cols.x.length;
-    const mainTable = [main.cols.x, ...fields.map((f) => main.cols[f])];
-    if (delta) {
-      if (delta.x.length > n) {
-        mainTable[0] = [...main.cols.x, ...Array.from(delta.x).slice(n)];
-        for (let k = 1; k < mainTable.length; k++) mainTable[k] = [...mainTable[k], ...new Array(delta.x.length - n).fill(null)];
-      }
-      mainTable.push(delta.seconds);
-    }
-    const perLap = mainTable.length - 1;
-    const table = compare ? [...mainTable, ...fields.map((f) => resample(compare.cols.x, compare.cols[f], mainTable[0], f === 'gear'))] : mainTable;
-    const xs = table[0];
-    // The traces span the shown lap; a reference that reaches further is cut at its ends.
-    const mx = mainTable[0];
-    this.mainRange = [mx[0], mx[mx.length - 1]];
-    const col = (lap, f) => (f === 'delta' ? table[1 + fields.length] : table[1 + lap * perLap + fields.indexOf(f)]);
+    const extra = delta ? delta.x.length - n : 0;
+    const xs = extra > 0 ? [...main.cols.x, ...delta.x.slice(n)] : main.cols.x;
+    const own = Object.fromEntries(fields.map((f) => [f, extra > 0 ? [...main.cols[f], ...new Array(extra).fill(null)] : main.cols[f]]));
+    if (delta) own.delta = delta.seconds;
+    // The reference on the same distances; the traces span the shown lap, and a reference
+    // that reaches further is cut at its ends.
+    const columnsOf = [own, compare && Object.fromEntries(fields.map((f) => [f, resample(compare.cols.x, compare.cols[f], xs, f === 'gear')]))];
+    this.mainRange = [xs[0], xs[xs.length - 1]];
     const defs = delta ? [DELTA_CHART, ...CHARTS] : CHARTS;
-    const columns = defs.map((def) => [xs, ...(compare && !def.delta ? [0, 1] : [0]).flatMap((lap) => def.series.map(([field]) => col(lap, field)))]);
+    // Laps drawn in a chart: the delta is the shown lap's alone.
+    const lapsIn = (def) => (compare && !def.delta ? [0, 1] : [0]);
+    const columns = defs.map((def) => [xs, ...lapsIn(def).flatMap((lap) => def.series.map(([field]) => columnsOf[lap][field]))]);
     const caption = (def) =>
       h(
         'div',
@@ -198,8 +193,7 @@ export class TraceCharts {
     this.container.replaceChildren();
     for (const [k, def] of defs.entries()) {
       const series = [{ label: `Distance (${unit.label})` }];
-      const laps = compare && !def.delta ? [0, 1] : [0];
-      for (const lap of laps) {
+      for (const lap of lapsIn(def)) {
         for (const [field, name] of def.series) {
           series.push({
             label: `${name} ${lap === 0 ? main.label : compare.label}`,

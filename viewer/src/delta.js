@@ -21,7 +21,7 @@ const STANDING = 0.5;
  *
  * Also returned: `sx`, the unwrapped distance of every sample; `own`, the time
  * of every sample on the line (its time stamp, or the middle of its run);
- * `closed`, whether the end was added.
+ * `closed`, whether the end was added; `ends`, the lap's `lapEnds`.
  */
 export function timeLine(samples, lapTimeMs) {
   const sx = unwrapDistance(samples);
@@ -62,8 +62,9 @@ export function timeLine(samples, lapTimeMs) {
     i = j;
   }
   const n = x.length;
+  const ends = lapEnds(samples, lapTimeMs);
   let closed = false;
-  if (n > 0 && typeof lapTimeMs === 'number' && !lapEnds(samples, lapTimeMs).cutOff && lapTimeMs > t[n - 1]) {
+  if (n > 0 && typeof lapTimeMs === 'number' && !ends.cutOff && lapTimeMs > t[n - 1]) {
     // Pace over the last tenth of a second or so, which evens out the rounding of
     // distances and time stamps; a lap of one point moves one lap per lap time.
     const k = Math.max(0, n - 7);
@@ -72,7 +73,7 @@ export function timeLine(samples, lapTimeMs) {
     t.push(lapTimeMs);
     closed = true;
   }
-  return { x: Float64Array.from(x), t: Float64Array.from(t), sx, own, closed };
+  return { x: Float64Array.from(x), t: Float64Array.from(t), sx, own, closed, ends };
 }
 
 /**
@@ -101,19 +102,15 @@ export function timeDelta(lap, ref) {
   const n = lap.samples.length;
   const x = new Float64Array(n + (L.closed ? 1 : 0));
   const own = new Float64Array(x.length);
-  for (let i = 0; i < n; i++) {
-    x[i] = L.sx[i];
-    own[i] = L.own[i];
-  }
+  x.set(L.sx);
+  own.set(L.own);
   if (L.closed) {
     x[n] = L.x[L.x.length - 1];
     own[n] = L.t[L.t.length - 1];
   }
   const delta = new Array(x.length).fill(null);
   if (L.x.length === 0 || R.x.length === 0) return { x, delta, final: null, offset: null };
-  const le = lapEnds(lap.samples, lap.lapTimeMs);
-  const re = lapEnds(ref.samples, ref.lapTimeMs);
-  const lineToLine = L.closed && R.closed && le.startsAtLine && re.startsAtLine;
+  const lineToLine = L.closed && R.closed && L.ends.startsAtLine && R.ends.startsAtLine;
   const shift = lineToLine ? R.x[0] - L.x[0] : 0;
   const map = (v) => v + shift;
   // The reference's time at every distance of the lap: the distances mostly

@@ -108,19 +108,43 @@ export function distanceUnit(trackLengthKm) {
   return { label: '% of lap', perD: 1 / 100, lengthM: null };
 }
 
-/** Index of the sample whose x is nearest to `v` (x ascending). */
-export function nearestIndex(x, v) {
-  const n = x.length;
+/** Reads entry `i` of `list`, or its member `key` when one is given. */
+const reader = (list, key) => (key === undefined ? (i) => list[i] : (i) => list[i][key]);
+
+/** Index of the entry of `list` (ascending; by its member `key` when given) nearest to `v`. */
+export function nearestIndex(list, v, key) {
+  const at = reader(list, key);
+  const n = list.length;
   if (n === 0) return -1;
   let lo = 0;
   let hi = n - 1;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (x[mid] < v) lo = mid + 1;
+    if (at(mid) < v) lo = mid + 1;
     else hi = mid;
   }
-  if (lo > 0 && Math.abs(x[lo - 1] - v) <= Math.abs(x[lo] - v)) return lo - 1;
+  if (lo > 0 && Math.abs(at(lo - 1) - v) <= Math.abs(at(lo) - v)) return lo - 1;
   return lo;
+}
+
+/**
+ * The entry of `list` (by its member `key` when given) nearest to the lap
+ * distance `v` on a lap of length `lap`, across the line: `{index, gap}`, the
+ * first of equally near ones; index -1 when no entry has a distance.
+ */
+export function nearestOnLap(list, v, lap, key) {
+  const at = reader(list, key);
+  let index = -1;
+  let gap = Infinity;
+  for (let i = 0; i < list.length; i++) {
+    let diff = Math.abs(at(i) - v);
+    if (diff > lap / 2) diff = lap - diff;
+    if (diff < gap) {
+      gap = diff;
+      index = i;
+    }
+  }
+  return { index, gap };
 }
 
 /** The document's best lap: the first lap whose time equals `best_lap_time_ms`. */

@@ -1,10 +1,9 @@
-// A small helper for building elements.
-export function h(tag, attrs, ...children) {
-  const el = document.createElement(tag);
+// Small helpers for building elements.
+function fill(el, attrs, children) {
   if (attrs) {
     for (const [k, v] of Object.entries(attrs)) {
       if (v === undefined || v === null || v === false) continue;
-      if (k === 'class') el.className = v;
+      if (k === 'class') el.setAttribute('class', v);
       else if (k === 'dataset') Object.assign(el.dataset, v);
       else if (k.startsWith('on') && typeof v === 'function') el.addEventListener(k.slice(2), v);
       else if (k === 'text') el.textContent = v;
@@ -16,6 +15,16 @@ export function h(tag, attrs, ...children) {
     el.append(c instanceof Node ? c : document.createTextNode(String(c)));
   }
   return el;
+}
+
+/** An HTML element with attributes (`class`, `dataset`, `on...` listeners, `text`) and children. */
+export function h(tag, attrs, ...children) {
+  return fill(document.createElement(tag), attrs, children);
+}
+
+/** An SVG element, built as `h` builds an HTML one. */
+export function svg(tag, attrs, ...children) {
+  return fill(document.createElementNS('http://www.w3.org/2000/svg', tag), attrs, children);
 }
 
 /** A table cell that shows `text` and keeps the document's own value in data-raw. */

@@ -3,7 +3,7 @@
 import { h } from './dom.js';
 import { TraceCharts } from './charts.js';
 import { TrackMap } from './map.js';
-import { SCALES, nearestIndex } from './doc.js';
+import { SCALES, nearestIndex, nearestOnLap } from './doc.js';
 import * as f from './format.js';
 
 /** Rows of the readout for one sample, formatted from the document's values. */
@@ -28,19 +28,6 @@ export function sampleReadout(sample, kind, unit) {
 /** The section of the traces: heading, the controls beside it, the explorer below. */
 export function tracesSection(controls, body) {
   return h('section', { class: 'lap-section' }, h('div', { class: 'controls' }, h('h2', null, 'Lap traces'), ...controls), body);
-}
-
-/** Index of the sample whose time stamp is nearest to `t` (time stamps ascending). */
-function nearestTs(samples, t) {
-  let lo = 0;
-  let hi = samples.length - 1;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (samples[mid].ts < t) lo = mid + 1;
-    else hi = mid;
-  }
-  if (lo > 0 && Math.abs(samples[lo - 1].ts - t) <= Math.abs(samples[lo].ts - t)) return lo - 1;
-  return lo;
 }
 
 export class LapExplorer {
@@ -128,17 +115,8 @@ export class LapExplorer {
     const pos = src.locate(sample, lap.kind, lap.foreign);
     if (pos) return pos;
     const main = this.data.main.samples;
-    let best = -1;
-    let bestDiff = Infinity;
-    for (let i = 0; i < main.length; i++) {
-      let diff = Math.abs(main[i].d - sample.d);
-      if (diff > 5000) diff = 10000 - diff;
-      if (diff < bestDiff) {
-        bestDiff = diff;
-        best = i;
-      }
-    }
-    return best >= 0 && bestDiff <= 50 ? src.locate(main[best], this.data.main.kind, false) : null;
+    const { index, gap } = nearestOnLap(main, sample.d, 10000, 'd');
+    return index >= 0 && gap <= 50 ? src.locate(main[index], this.data.main.kind, false) : null;
   }
 
   hover(x) {
@@ -153,8 +131,8 @@ export class LapExplorer {
       const lap = this.data[role];
       if (!lap) continue;
       const xs = lap.cols.x;
-      const n = lap.samples.length;
-      const i = Math.min(nearestIndex(xs, x), n - 1);
+      const n = xs.length;
+      const i = nearestIndex(xs, x);
       // A lap that does not reach this distance shows nothing for it.
       const step = n > 1 ? (xs[n - 1] - xs[0]) / (n - 1) : 0;
       if (i < 0 || x < xs[0] - 2 * step || x > xs[n - 1] + 2 * step) continue;
@@ -177,7 +155,7 @@ export class LapExplorer {
       const ref = this.data.compare;
       if (ref && ref.samples.length) {
         const t = main.sample.ts - (dl && dl.offset !== null ? dl.offset : 0);
-        const j = nearestTs(ref.samples, t);
+        const j = nearestIndex(ref.samples, t, 'ts');
         const p = this.place(src, ref.samples[j], ref);
         if (p) markers.push({ x: p.x, y: p.y, kind: 'compare' });
         this.readoutEl.dataset.ghostIndex = String(j);

@@ -1,18 +1,9 @@
 // Lap times across the session, in driving order: complete laps joined by a
 // line (consistency), the other laps as open marks, the fastest complete lap
 // and the theoretical best as level lines.
-import { h } from './dom.js';
+import { h, svg } from './dom.js';
 import * as f from './format.js';
 import { LAP_KINDS } from './doc.js';
-
-const NS = 'http://www.w3.org/2000/svg';
-
-function svg(tag, attrs = {}, ...children) {
-  const el = document.createElementNS(NS, tag);
-  for (const [k, v] of Object.entries(attrs)) if (v !== undefined && v !== null) el.setAttribute(k, String(v));
-  for (const c of children) if (c) el.append(c);
-  return el;
-}
 
 /** Round steps for the time axis (ms). */
 function niceStep(span) {
@@ -49,12 +40,12 @@ export function lapTimeChart({ laps, kinds, fastest, theoretical, onPick }) {
   for (let t = Math.ceil(lo / step) * step; t <= hi; t += step) {
     root.append(
       svg('line', { x1: pad.left, x2: W - pad.right, y1: py(t), y2: py(t), class: 'grid' }),
-      svg('text', { x: pad.left - 6, y: py(t) + 4, class: 'tick', 'text-anchor': 'end' }, document.createTextNode(f.lapTime(t).replace(/0$/, '').replace(/0$/, '')))
+      svg('text', { x: pad.left - 6, y: py(t) + 4, class: 'tick', 'text-anchor': 'end' }, f.lapTime(t).replace(/0$/, '').replace(/0$/, ''))
     );
   }
   const every = Math.max(1, Math.ceil(n / 25));
   laps.forEach((l, i) => {
-    if (i % every === 0 || i === n - 1) root.append(svg('text', { x: px(i), y: H - 8, class: 'tick', 'text-anchor': 'middle' }, document.createTextNode(String(l.lap_number))));
+    if (i % every === 0 || i === n - 1) root.append(svg('text', { x: px(i), y: H - 8, class: 'tick', 'text-anchor': 'middle' }, String(l.lap_number)));
   });
   const level = (ms, cls, label, left) => {
     if (ms === null || ms === undefined) return;
@@ -63,7 +54,7 @@ export function lapTimeChart({ laps, kinds, fastest, theoretical, onPick }) {
       svg(
         'text',
         { x: left ? pad.left + 4 : W - pad.right - 4, y: py(ms) + (left ? 13 : -4), class: `tick ${cls}-label`, 'text-anchor': left ? 'start' : 'end' },
-        document.createTextNode(`${label} ${f.lapTime(ms)}`)
+        `${label} ${f.lapTime(ms)}`
       )
     );
   };
@@ -86,7 +77,7 @@ export function lapTimeChart({ laps, kinds, fastest, theoretical, onPick }) {
   const marks = laps.map((l, i) => {
     const above = times[i] > hi;
     const below = times[i] < lo;
-    const title = svg('title', {}, document.createTextNode(`Lap ${l.lap_number}: ${f.lapTime(times[i])}, ${LAP_KINDS[kinds[i]].label}${above || below ? ' (off the scale)' : ''}`));
+    const title = svg('title', null, `Lap ${l.lap_number}: ${f.lapTime(times[i])}, ${LAP_KINDS[kinds[i]].label}${above || below ? ' (off the scale)' : ''}`);
     const attrs = { class: `mark mark-${kinds[i]}${i === fastest ? ' mark-best' : ''}`, 'data-index': i, tabindex: 0 };
     // A lap off the scale is a triangle on the edge it lies beyond, pointing out.
     const bottom = H - pad.bottom;

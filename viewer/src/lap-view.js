@@ -4,7 +4,7 @@ import * as f from './format.js';
 import { LAP_KINDS, LAP_KIND_RULE, distanceUnit } from './doc.js';
 import { LapExplorer, tracesSection } from './explorer.js';
 import { gpsSource, xySource } from './positions.js';
-import { ReferenceSelect, chartDelta, chartLap, lapsOf } from './reference.js';
+import { ReferenceSelect, chartLap, lapsOf } from './reference.js';
 
 export class LapView {
   /**
@@ -47,19 +47,9 @@ export class LapView {
   }
 
   draw() {
-    const t0 = performance.now();
     const main = chartLap(this.entry, 0, this.unit, `Lap ${this.doc.lapNumber}`, false);
-    const ref = this.reference.resolve(0);
-    let compare = null;
-    let delta = null;
-    if (ref) {
-      const entry = this.library.entries[ref.doc];
-      const number = lapsOf(entry)[ref.lap].number;
-      compare = chartLap(entry, ref.lap, this.unit, ref.doc === this.library.self ? `Lap ${number}` : `Lap ${number} of ${entry.name}`, ref.doc !== this.library.self);
-      delta = chartDelta(main, compare, this.unit);
-    }
+    const { compare, delta } = this.reference.against(main, 0, this.unit);
     this.explorer.show({ main, compare, delta, zones: [], sectors: [], sources: this.sources });
-    window.__viewerRedrawMs = performance.now() - t0;
   }
 
   header() {

@@ -1,6 +1,6 @@
 // Positions for the map: GPS projected to metres, dead-reckoned x/y, and the
 // session's track outline.
-import { SCALES, travelledMetres } from './doc.js';
+import { SCALES, nearestOnLap, travelledMetres } from './doc.js';
 import { polylineLength } from './map.js';
 
 const M_PER_DEG_LAT = 110574;
@@ -134,18 +134,8 @@ export function outlineSource(outline, bestLap) {
       caption: `track outline, ${pts.length} points${coverage < 0.9 ? `, covering ${Math.round(coverage * 100)} % of a lap` : ''} (scale estimated from speed)`,
     },
     locate: (sample) => {
-      const f = sample.d / 10000;
-      let best = -1;
-      let bestDiff = Infinity;
-      for (let i = 0; i < dist.length; i++) {
-        let diff = Math.abs(dist[i] - f);
-        if (diff > 0.5) diff = 1 - diff;
-        if (diff < bestDiff) {
-          bestDiff = diff;
-          best = i;
-        }
-      }
-      return best >= 0 && bestDiff <= 0.005 ? { x: xs[best], y: ys[best] } : null;
+      const { index, gap } = nearestOnLap(dist, sample.d / 10000, 1);
+      return index >= 0 && gap <= 0.005 ? { x: xs[index], y: ys[index] } : null;
     },
   };
 }

@@ -137,13 +137,23 @@ export class ReferenceSelect {
     return { doc, lap };
   }
 
+  /**
+   * The reference of the chosen lap of this document, ready for the traces:
+   * `ref` ({doc, lap} or null), and the lap (`chartLap`) and its time delta
+   * against `main`, the chosen lap's `chartLap` (both null without a reference).
+   */
+  against(main, chosen, unit) {
+    const ref = this.resolve(chosen);
+    if (!ref) return { ref, compare: null, delta: null };
+    const entry = this.library.entries[ref.doc];
+    const own = ref.doc === this.library.self;
+    const number = lapsOf(entry)[ref.lap].number;
+    const compare = chartLap(entry, ref.lap, unit, own ? `Lap ${number} (reference)` : `Lap ${number} of ${entry.name}`, !own);
+    return { ref, compare, delta: chartDelta(main, compare, unit) };
+  }
+
   /** The list with its label. */
   label() {
     return h('label', { title: 'The lap the time delta is measured against and drawn dashed; it can come from any open document.' }, 'Reference ', this.el);
-  }
-
-  /** Chooses a reference by value ('auto', 'none', 'DOC:LAP'). */
-  set(value) {
-    this.el.value = value;
   }
 }

@@ -18,7 +18,7 @@ import {
 } from './doc.js';
 import { LapExplorer, tracesSection } from './explorer.js';
 import { gpsSource, hasGps, outlineSource } from './positions.js';
-import { ReferenceSelect, chartDelta, chartLap, lapText, lapsOf } from './reference.js';
+import { ReferenceSelect, chartLap, lapText, lapsOf } from './reference.js';
 import { lapTimeChart } from './lap-chart.js';
 import { carState, carStateTable } from './car-state.js';
 
@@ -175,6 +175,7 @@ export class SessionView {
 
   lapsSection() {
     this.cols = this.lapColumnsDef();
+    this.colByKey = Object.fromEntries(this.cols.map((c) => [c.key, c]));
     this.thead = h(
       'tr',
       null,
@@ -210,10 +211,10 @@ export class SessionView {
     const whole = wholeSectors(lap, this.sectors.count);
     const isBest = i === this.fastest;
     const kind = this.kinds[i];
-    const byKey = Object.fromEntries(this.cols.map((c) => [c.key, c]));
     const delta = (key) => {
-      const v = byKey[key].value(i);
-      return cell(v === null ? f.DASH : f.signedSeconds(v), v === null ? undefined : v, { class: 'num', dataset: { col: key }, title: byKey[key].title });
+      const col = this.colByKey[key];
+      const v = col.value(i);
+      return cell(v === null ? f.DASH : f.signedSeconds(v), v === null ? undefined : v, { class: 'num', dataset: { col: key }, title: col.title });
     };
     const tds = [
       cell(isBest ? `★ ${lap.lap_number}` : String(lap.lap_number), lap.lap_number, { class: 'num', dataset: { col: 'lap' } }),
@@ -262,7 +263,7 @@ export class SessionView {
   sortBy(key) {
     if (this.sort.col === key) this.sort.dir = -this.sort.dir;
     else this.sort = { col: key, dir: 1 };
-    const col = this.cols.find((c) => c.key === key);
+    const col = this.colByKey[key];
     const laps = this.doc.laps;
     const order = laps.map((_, i) => i);
     const keys = laps.map((l, i) => col.sort(l, i));
@@ -280,28 +281,19 @@ export class SessionView {
 
   /** Shows lap `i` against the reference chosen in the list. */
   choose(i) {
-    const t0 = performance.now();
     this.chosen = i;
     this.lapSelect.value = String(i);
-    const ref = this.reference.resolve(i);
-    this.refPick = ref;
+    const lap = this.doc.laps[i];
+    const main = chartLap(this.entry, i, this.unit, `Lap ${lap.lap_number}`, false);
+    const { ref, compare, delta } = this.reference.against(main, i, this.unit);
+    // A reference from this document is marked in the table and the lap-time chart.
+    const ownRef = ref && ref.doc === this.library.self ? ref.lap : -1;
     for (const tr of this.rows) {
       const k = Number(tr.dataset.index);
       tr.classList.toggle('chosen', k === i);
-      tr.classList.toggle('compared', !!ref && ref.doc === this.library.self && k === ref.lap);
+      tr.classList.toggle('compared', k === ownRef);
     }
-    this.lapChart.mark(i, ref && ref.doc === this.library.self ? ref.lap : -1);
-    const lap = this.doc.laps[i];
-    const main = chartLap(this.entry, i, this.unit, `Lap ${lap.lap_number}`, false);
-    let cmp = null;
-    let delta = null;
-    if (ref) {
-      const entry = this.library.entries[ref.doc];
-      const own = ref.doc === this.library.self;
-      const number = lapsOf(entry)[ref.lap].number;
-      cmp = chartLap(entry, ref.lap, this.unit, own ? `Lap ${number} (reference)` : `Lap ${number} of ${entry.name}`, !own);
-      delta = chartDelta(main, cmp, this.unit);
-    }
+    this.lapChart.mark(i, ownRef);
     const zones = lap.braking_zones.flatMap((z) => this.zoneRanges(z, main.cols));
     const sectors = sectorBoundarySamples(lap).map((idx, k) => ({ x: main.cols.x[idx], label: `S${k + 2}` }));
     // The outline first, unless it covers only part of a lap and the lap has GPS.
@@ -313,9 +305,8 @@ export class SessionView {
       if (this.outline && this.outline.coverage < 0.9) sources.unshift(gps);
       else sources.push(gps);
     }
-    this.explorer.show({ main, compare: cmp, delta, zones, sectors, sources });
+    this.explorer.show({ main, compare, delta, zones, sectors, sources });
     this.renderZones(lap, main.cols);
-    window.__viewerRedrawMs = performance.now() - t0;
   }
 
   /** x ranges covered by a zone, in the chart's distance unit and the lap's unwrapped distance. */

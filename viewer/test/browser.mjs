@@ -83,9 +83,9 @@ export async function loadFiles(page, files) {
   await page.waitForFunction(() => ['ready', 'error'].includes(document.body.dataset.state), null, { timeout: 120000 });
 }
 
-export async function screenshot(page, name) {
-  mkdirSync(screenshotDir, { recursive: true });
-  const path = join(screenshotDir, name);
+export async function screenshot(page, name, dir = screenshotDir) {
+  mkdirSync(dir, { recursive: true });
+  const path = join(dir, name);
   // The sticky top bar would show up in the middle of a full-page picture.
   await page.screenshot({ path, fullPage: true, style: '.topbar { position: static !important; }' });
   return path;

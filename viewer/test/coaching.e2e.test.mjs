@@ -28,7 +28,7 @@ function stints() {
 async function deltaAt(page, frac) {
   const r = await hoverTrace(page, frac);
   const ms = await page.getAttribute('.readout-delta', 'data-ms');
-  return { index: r.index, ms: ms === '' ? null : Number(ms), text: await page.textContent('.readout-delta b') };
+  return { index: r.index, ms: ms === '' ? null : Number(ms) };
 }
 
 test('lap kinds, the fastest complete lap and the theoretical best', async () => {
