@@ -1,15 +1,11 @@
 # Tests of what users get: the JSON Schemas against real documents, the manual pages, the bash
 # completions, the installed CMake package and the Debian package.
 
-find_program(IBT_DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
-if(NOT IBT_DEBIAN_PYTHON)
-  find_program(IBT_DEBIAN_PYTHON python3)
-endif()
-if(NOT DEFINED IBT_EXAMPLES_DIR)
-  set(IBT_EXAMPLES_DIR "${PROJECT_SOURCE_DIR}/../shared/examples")
-endif()
+# Debian's python3 (with its python3-jsonschema) before any other on the PATH.
+find_program(IBT_DEBIAN_PYTHON NAMES python3 HINTS /usr/bin)
 set(IBT_TEST_WORK ${PROJECT_BINARY_DIR}/test-work)
 set(IBT_SCHEMA_DIR ${PROJECT_SOURCE_DIR}/docs/schema)
+# IBT_EXAMPLES_DIR: the example recordings and documents, as tests/CMakeLists.txt sets it.
 
 add_test(NAME schema_generated
          COMMAND ${IBT_DEBIAN_PYTHON} ${PROJECT_SOURCE_DIR}/tests/schema/validate_documents.py

@@ -36,27 +36,6 @@ fi
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
-"$ibtgen" --laps 1 --gps --sectors 3 --seed 5 --out "$work/recording.ibt" 2>/dev/null
-for tool in sesscan runpick; do
-  args=("$work/recording.ibt")
-  [ "$tool" = runpick ] && args+=(1)
-  "$root/usr/bin/$tool" "${args[@]}" >"$work/$tool.packaged.json" 2>/dev/null
-  "$build/src/$tool" "${args[@]}" >"$work/$tool.built.json" 2>/dev/null
-  if cmp -s "$work/$tool.packaged.json" "$work/$tool.built.json"; then
-    echo "packaged $tool: same document as the build's ($(wc -c <"$work/$tool.built.json") bytes)"
-  else
-    echo "FAIL: packaged $tool writes another document than the build's"
-    fail=1
-  fi
-done
-if [ -n "$examples" ] && [ -d "$examples/recordings" ]; then
-  (cd "$examples/recordings" && "$root/usr/bin/sesscan" two-laps-gps.ibt 2>/dev/null) \
-    >"$work/example.json"
-  if gzip -dc "$examples/expected/two-laps-gps.sesscan.out.gz" | cmp -s - "$work/example.json"; then
-    echo "packaged sesscan on two-laps-gps.ibt: the expected document, byte for byte"
-  else
-    echo "FAIL: packaged sesscan on two-laps-gps.ibt differs from the expected document"
-    fail=1
-  fi
-fi
+"$(dirname "$0")/same_documents.sh" packaged "$root/usr/bin" "$build" "$ibtgen" "$work" \
+  "$examples" || fail=1
 exit $fail

@@ -44,17 +44,21 @@ def kind_of(doc):
     return "session" if "session" in doc else "lap"
 
 
+def cut(doc, samples, laps=None):
+    """The document with the samples of each lap (the first `laps` laps only, when given) cut down
+    by `samples`; every other member stays as it is."""
+    small = dict(doc)
+    if "laps" in doc:
+        small["laps"] = [dict(lap, samples=samples(lap["samples"])) for lap in doc["laps"][:laps]]
+    else:
+        small["telemetrySamples"] = samples(doc["telemetrySamples"])
+    return small
+
+
 def thinned(doc):
     """The document with every 20th sample of each lap (and the last one): every member and every
     kind of sample stays, at a twentieth of the validation time of a pure-Python validator."""
-    def thin(samples):
-        return samples[::20] + samples[-1:] if len(samples) > 20 else samples
-    small = dict(doc)
-    if "laps" in doc:
-        small["laps"] = [dict(lap, samples=thin(lap["samples"])) for lap in doc["laps"]]
-    else:
-        small["telemetrySamples"] = thin(doc["telemetrySamples"])
-    return small
+    return cut(doc, lambda s: s[::20] + s[-1:] if len(s) > 20 else s)
 
 
 def validate(name, doc):
@@ -73,19 +77,7 @@ def validate(name, doc):
 
 def trimmed(doc):
     """The document with one lap and three samples: the same members, a fraction of the size."""
-    small = {k: v for k, v in doc.items() if k not in ("laps", "telemetrySamples")}
-    if "laps" in doc:
-        small["laps"] = []
-        for lap in doc["laps"][:1]:
-            lap = dict(lap)
-            lap["samples"] = lap["samples"][:3]
-            small["laps"].append(lap)
-        if "track_outline" in doc:
-            outline = dict(doc["track_outline"])
-            small["track_outline"] = outline
-    else:
-        small["telemetrySamples"] = doc["telemetrySamples"][:3]
-    return small
+    return cut(doc, lambda s: s[:3], laps=1)
 
 
 def objects(node, path=()):
