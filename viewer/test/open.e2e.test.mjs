@@ -115,15 +115,26 @@ test('an hour-long session opens within seconds and stays responsive', async (t)
       },
       [sel, value]
     );
+  const choices = [
+    ['#lap-select', '42'],
+    ['#reference-select', '0:43'],
+    ['#lap-select', '7'],
+    ['#reference-select', 'auto'],
+    ['#lap-select', '20'],
+    ['#reference-select', '0:21'],
+    ['#lap-select', '33'],
+    ['#reference-select', 'auto'],
+  ];
   const times = [];
-  for (const [sel, value] of [['#lap-select', '42'], ['#reference-select', '0:43'], ['#lap-select', '7'], ['#reference-select', 'auto']]) times.push(await redraw(sel, value));
+  for (const [sel, value] of choices) times.push(await redraw(sel, value));
   const drawn = times.map((t) => t.drawn).sort((a, b) => a - b);
-  const median = (drawn[1] + drawn[2]) / 2;
+  const median = (drawn[3] + drawn[4]) / 2;
   t.diagnostic(`switching lap or reference: ${times.map((t) => `${t.drawn.toFixed(0)} ms (next frame ${t.frame.toFixed(0)} ms)`).join(', ')}; median ${median.toFixed(0)} ms`);
-  // The median of the four, so that one pause of the garbage collector in a heap holding the
-  // whole document does not decide; no single switch may take long either.
+  // The median of eight switches, so that the pauses of the garbage collector in a heap holding
+  // the whole document (one in every few switches) do not decide; no single switch may take long
+  // either.
   assert.ok(median < 100, `redraw took ${median} ms (median)`);
-  assert.ok(drawn[3] < 300, `the slowest redraw took ${drawn[3]} ms`);
+  assert.ok(drawn[7] < 300, `the slowest redraw took ${drawn[7]} ms`);
   await page.selectOption('#lap-select', '42');
   await page.selectOption('#reference-select', '0:43');
   const t0 = Date.now();
