@@ -512,8 +512,7 @@ struct MemoryFiles {
     telemetry::FileAccess files;
     files.open_input =
         [this](const std::string&) -> telemetry::Result<std::unique_ptr<telemetry::ByteInput>> {
-      return telemetry::memory_input(
-          std::span(reinterpret_cast<const unsigned char*>(recording.data()), recording.size()));
+      return testing_support::memory_input(recording);
     };
     files.create_output =
         [this](
@@ -561,7 +560,7 @@ TEST(SesscanRun, RecordingInMemoryGivesTheBytesOfTheFileRun) {
     fx.write(rec);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{rec}, std::vector<std::string>{rec, "--output", json}}) {
-      ::unlink(json.c_str());
+      std::filesystem::remove(json);
       const RunOutput from_file = sesscan(args);
       MemoryFiles files(fx.bytes());
       const RunOutput in_memory = sesscan_in_memory(files, args);

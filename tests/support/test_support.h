@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,10 +39,15 @@ class TempDir {
 inline const telemetry::OpenOptions kWithSessionText{
     telemetry::RecordStart::DataOffsetOrAfterSessionText, true};
 
+/// An input of the bytes of a recording held in memory (which must outlive the input).
+inline std::unique_ptr<telemetry::ByteInput> memory_input(std::string_view bytes) {
+  return telemetry::memory_input(
+      std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
 /// A reader of the bytes of a recording held in memory (which must outlive the reader).
 inline telemetry::BufferedReader memory_reader(std::string_view bytes) {
-  return telemetry::BufferedReader(telemetry::memory_input(
-      std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())));
+  return telemetry::BufferedReader(memory_input(bytes));
 }
 
 struct RunOutput {
