@@ -61,15 +61,10 @@ TEST(WindowsPlatform, ErrorKindsAndTextsOfWindowsCodes) {
     const int c = static_cast<int>(code);
     EXPECT_STREQ(telemetry::os_error_kind(c), kind) << code;
     // Wine has no text for some codes; the tools then say so.
-    if (system_text(code).empty()) {
-      EXPECT_EQ(telemetry::os_error(c).describe(),
-                "Os { code: " + std::to_string(c) + ", kind: " + kind +
-                    ", message: \"Unknown error " + std::to_string(c) + "\" }");
-      continue;
-    }
-    EXPECT_EQ(telemetry::os_error(c).describe(), "Os { code: " + std::to_string(c) +
-                                                     ", kind: " + kind + ", message: \"" +
-                                                     system_text(code) + "\" }");
+    const std::string text = system_text(code);
+    const std::string message = text.empty() ? "Unknown error " + std::to_string(c) : text;
+    EXPECT_EQ(telemetry::os_error(c).describe(), "Os { code: " + std::to_string(c) + ", kind: " +
+                                                     kind + ", message: \"" + message + "\" }");
   }
   // The streamed form carries the same text.
   EXPECT_EQ(telemetry::streamed_write_error(telemetry::os_error(ERROR_DISK_FULL)).describe(),

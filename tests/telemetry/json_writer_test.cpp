@@ -35,7 +35,7 @@ TEST(JsonWriter, EscapedMemberNames) {
   // indent come before the escaped name).
   struct Case {
     std::string name;
-    const char* quoted;
+    std::string quoted;
   };
   const Case cases[] = {
       {"q\"", R"("q\"")"},
@@ -43,17 +43,15 @@ TEST(JsonWriter, EscapedMemberNames) {
       {"line\nfeed", R"("line\nfeed")"},
       {std::string("nul\0x", 5), R"("nul\u0000x")"},
       {"\x1f\t\r", R"("\u001f\t\r")"},
-      {std::string(300, 'k') + "\b", nullptr},
+      {std::string(300, 'k') + "\b", cat({"\"", std::string(300, 'k'), "\\b\""})},
   };
-  for (const Case& c : cases) {
-    const std::string quoted =
-        c.quoted != nullptr ? std::string(c.quoted) : cat({"\"", std::string(300, 'k'), "\\b\""});
+  for (const auto& [name, quoted] : cases) {
     JsonValue inner = JsonValue::object();
-    inner.set(JsonKey::intern(c.name), JsonValue::uint(1));
+    inner.set(JsonKey::intern(name), JsonValue::uint(1));
     inner.set("~", JsonValue::uint(2));  // after every name of the table
     JsonValue outer = JsonValue::object();
     outer.set("", JsonValue::null());  // before every name of the table
-    outer.set(JsonKey::intern(c.name), std::move(inner));
+    outer.set(JsonKey::intern(name), std::move(inner));
     for (std::size_t buffer : {256u, 8192u}) {
       EXPECT_EQ(written_text(outer, 0, buffer),
                 cat({"{\"\":null,", quoted, ":{", quoted, ":1,\"~\":2}}"}))
