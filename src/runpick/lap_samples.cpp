@@ -16,8 +16,10 @@ RecordValues read_record_values(telemetry::RecordBytes record, const SampleChann
   return telemetry::decode_record<kChannels, RecordValues>(record, channels);
 }
 
-SampleRow encode_row(const RecordValues& v, double start_time) {
-  SampleRow row = telemetry::encode_row<kFields, SampleRow>(v, start_time);
+SampleRow encode_row(RecordValues v, double start_time) {
+  // Milliseconds since the lap's start, truncated: "ts" is a copy of time_ms.
+  v.time_ms = telemetry::saturate_u32((v.session_time - start_time) * 1000.0);
+  SampleRow row = telemetry::encode_row<kFields, SampleRow>(v);
   if (telemetry::is_gps_record(v.lat, v.lon)) row.present |= SampleRow::kGps;
   return row;
 }

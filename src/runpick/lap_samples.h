@@ -21,7 +21,7 @@ RecordValues read_record_values(telemetry::RecordBytes record, const SampleChann
 
 /// The sample object of one record; start_time is the lap's start in seconds. Positions are set
 /// later, once the lap's path is known.
-SampleRow encode_row(const RecordValues& v, double start_time);
+SampleRow encode_row(RecordValues v, double start_time);
 
 enum class PedalState { Braking, Throttle, Coasting };
 

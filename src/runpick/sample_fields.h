@@ -28,6 +28,7 @@ struct RecordValues {
   float yaw_rate = 0.0f;
   double lat = 0.0;
   double lon = 0.0;
+  std::uint32_t time_ms = 0;  // since the lap's start, truncated; set when the row is encoded
 };
 
 /// One sample object, encoded. "x"/"y" are filled in once the whole lap's path is known;
@@ -85,26 +86,22 @@ inline constexpr std::array<ChannelField, 15> kChannels = {{
     {"Lon", ChannelRead::F64Raw, IBT_VALUE(lon)},
 }};
 
-constexpr auto kHalf = Rounding::HalfAwayFromZero;
-
 /// A 32-bit value times scale, rounded half away from zero and saturated into 16 bits.
 constexpr SampleField scaled(std::string_view key, std::size_t value, double scale,
                              std::size_t row) {
-  return SampleField{key,   Encode::Scaled,   ValueType::F32, value, scale,
-                     kHalf, Presence::Always, 0.0f,           0,     Slot::I16,
-                     row};
+  return SampleField{
+      key, Encode::Scaled, ValueType::F32, value, scale, Presence::Always, 0.0f, 0, Slot::I16, row};
 }
 
 /// A coordinate: (Lat or Lon) x 100000, rounded, saturated into 32 bits, on GPS records only.
 constexpr SampleField coordinate(std::string_view key, std::size_t value, std::size_t row) {
-  return SampleField{key,   Encode::Scaled,     ValueType::F64, value,           100000.0,
-                     kHalf, Presence::ByCaller, 0.0f,           SampleRow::kGps, Slot::I32,
-                     row};
+  return SampleField{key,  Encode::Scaled,  ValueType::F64, value, 100000.0, Presence::ByCaller,
+                     0.0f, SampleRow::kGps, Slot::I32,      row};
 }
 
 /// A dead-reckoned position in 0..100, set once the whole lap's path is known.
 constexpr SampleField position(std::string_view key, std::size_t row) {
-  return SampleField{key,  Encode::ByCaller,     ValueType::F64, 0,  1.0, kHalf, Presence::ByCaller,
+  return SampleField{key,  Encode::ByCaller,     ValueType::F64, 0,  1.0, Presence::ByCaller,
                      0.0f, SampleRow::kPosition, Slot::I32,      row};
 }
 
@@ -112,19 +109,19 @@ constexpr SampleField position(std::string_view key, std::size_t row) {
 inline constexpr std::array<SampleField, 15> kFields = {{
     scaled("b", IBT_VALUE(brake), 1000.0, IBT_ROW(b)),
     scaled("d", IBT_VALUE(lap_dist_pct), 10000.0, IBT_ROW(d)),
-    {"g", Encode::Scaled, ValueType::I8, IBT_VALUE(gear), 1.0, kHalf, Presence::Always, 0.0f, 0,
-     Slot::I8, IBT_ROW(g)},
+    {"g", Encode::Scaled, ValueType::I8, IBT_VALUE(gear), 1.0, Presence::Always, 0.0f, 0, Slot::I8,
+     IBT_ROW(g)},
     scaled("la", IBT_VALUE(lat_accel), 100.0, IBT_ROW(la)),
     coordinate("ln", IBT_VALUE(lon), IBT_ROW(ln)),
     scaled("lo", IBT_VALUE(long_accel), 100.0, IBT_ROW(lo)),
     coordinate("lt", IBT_VALUE(lat), IBT_ROW(lt)),
     scaled("r", IBT_VALUE(rpm), 1.0, IBT_ROW(r)),
-    {"s", Encode::Hundredths, ValueType::F32, IBT_VALUE(speed), 100.0, kHalf, Presence::Always,
-     0.0f, 0, Slot::F32, IBT_ROW(s)},
+    {"s", Encode::Hundredths, ValueType::F32, IBT_VALUE(speed), 100.0, Presence::Always, 0.0f, 0,
+     Slot::F32, IBT_ROW(s)},
     scaled("st", IBT_VALUE(steering), 100.0, IBT_ROW(st)),
     scaled("th", IBT_VALUE(throttle), 1000.0, IBT_ROW(th)),
-    {"ts", Encode::MillisecondsSinceStart, ValueType::F64, IBT_VALUE(session_time), 1000.0,
-     Rounding::TowardZero, Presence::Always, 0.0f, 0, Slot::U32, IBT_ROW(ts)},
+    {"ts", Encode::Scaled, ValueType::U32, IBT_VALUE(time_ms), 1.0, Presence::Always, 0.0f, 0,
+     Slot::U32, IBT_ROW(ts)},
     position("x", IBT_ROW(x)),
     position("y", IBT_ROW(y)),
     scaled("yr", IBT_VALUE(yaw_rate), 100.0, IBT_ROW(yr)),

@@ -20,8 +20,7 @@ RecordValues read_record_values(telemetry::RecordBytes record, const SampleChann
 }
 
 SampleRow encode_row(const RecordValues& v) {
-  // No field counts from the lap's start itself: "ts" is a copy of time_ms.
-  SampleRow row = telemetry::encode_row<kFields, SampleRow>(v, 0.0);
+  SampleRow row = telemetry::encode_row<kFields, SampleRow>(v);
   if (telemetry::is_gps_record(v.lat, v.lon)) row.present |= SampleRow::kGps;
   row.fl = static_cast<std::uint8_t>(24 | (v.abs_active ? 1 : 0) | (v.tc_active ? 2 : 0) |
                                      (v.drs_status == 2 ? 4 : 0));

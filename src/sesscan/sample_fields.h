@@ -109,15 +109,12 @@ inline constexpr std::array<ChannelField, 31> kChannels = {{
     {"DRS_Status", ChannelRead::I32, IBT_VALUE(drs_status)},
 }};
 
-constexpr auto kHalf = Rounding::HalfAwayFromZero;
-
 /// A 32-bit value times scale, rounded half away from zero into a signed 32-bit integer.
 constexpr SampleField scaled(std::string_view key, std::size_t value, double scale, std::size_t row,
                              Presence presence = Presence::Always, float threshold = 0.0f,
                              std::uint16_t bit = 0) {
-  return SampleField{key,   Encode::Scaled, ValueType::F32, value, scale,
-                     kHalf, presence,       threshold,      bit,   Slot::I32,
-                     row};
+  return SampleField{
+      key, Encode::Scaled, ValueType::F32, value, scale, presence, threshold, bit, Slot::I32, row};
 }
 
 /// The sample object's members in key order: key, source, scale, presence, row member.
@@ -127,33 +124,33 @@ inline constexpr std::array<SampleField, 22> kFields = {{
            SampleRow::kClutch),
     scaled("d", IBT_VALUE(lap_dist_pct), 10000.0, IBT_ROW(d)),
     // ABS (1), traction control (2), DRS open (4), and 8 | 16 always set.
-    {"fl", Encode::ByCaller, ValueType::Bool, 0, 1.0, kHalf, Presence::Always, 0.0f, 0, Slot::U8,
+    {"fl", Encode::ByCaller, ValueType::Bool, 0, 1.0, Presence::Always, 0.0f, 0, Slot::U8,
      IBT_ROW(fl)},
     scaled("fu", IBT_VALUE(fuel_level), 10.0, IBT_ROW(fu), Presence::Above, 0.0f, SampleRow::kFuel),
-    {"g", Encode::Scaled, ValueType::I32, IBT_VALUE(gear), 1.0, kHalf, Presence::Always, 0.0f, 0,
+    {"g", Encode::Scaled, ValueType::I32, IBT_VALUE(gear), 1.0, Presence::Always, 0.0f, 0,
      Slot::I32, IBT_ROW(g)},
     scaled("la", IBT_VALUE(lat_accel), 1000.0, IBT_ROW(la)),
-    {"ln", Encode::Scaled, ValueType::F64, IBT_VALUE(lon), 1000000.0, kHalf, Presence::ByCaller,
-     0.0f, SampleRow::kGps, Slot::I64, IBT_ROW(ln)},
+    {"ln", Encode::Scaled, ValueType::F64, IBT_VALUE(lon), 1000000.0, Presence::ByCaller, 0.0f,
+     SampleRow::kGps, Slot::I64, IBT_ROW(ln)},
     scaled("lo", IBT_VALUE(long_accel), 1000.0, IBT_ROW(lo)),
-    {"lt", Encode::Scaled, ValueType::F64, IBT_VALUE(lat), 1000000.0, kHalf, Presence::ByCaller,
-     0.0f, SampleRow::kGps, Slot::I64, IBT_ROW(lt)},
+    {"lt", Encode::Scaled, ValueType::F64, IBT_VALUE(lat), 1000000.0, Presence::ByCaller, 0.0f,
+     SampleRow::kGps, Slot::I64, IBT_ROW(lt)},
     scaled("pi", IBT_VALUE(pitch), 1000.0, IBT_ROW(pi), Presence::AbsAbove, 0.001f,
            SampleRow::kPitch),
     scaled("r", IBT_VALUE(rpm), 1.0, IBT_ROW(r)),
     scaled("ro", IBT_VALUE(roll), 1000.0, IBT_ROW(ro), Presence::AbsAbove, 0.001f,
            SampleRow::kRoll),
-    {"s", Encode::Hundredths, ValueType::F32, IBT_VALUE(speed), 100.0, kHalf, Presence::Always,
-     0.0f, 0, Slot::F32, IBT_ROW(s)},
+    {"s", Encode::Hundredths, ValueType::F32, IBT_VALUE(speed), 100.0, Presence::Always, 0.0f, 0,
+     Slot::F32, IBT_ROW(s)},
     scaled("st", IBT_VALUE(steering), 1000.0, IBT_ROW(st)),
     scaled("th", IBT_VALUE(throttle), 10000.0, IBT_ROW(th)),
     // The record's time since its lap's start, as the analyses use it.
-    {"ts", Encode::Scaled, ValueType::U32, IBT_VALUE(time_ms), 1.0, kHalf, Presence::Always, 0.0f,
-     0, Slot::U32, IBT_ROW(ts)},
-    {"tt", Encode::Scaled, ValueType::F32, IBT_VALUE(tire_temp), 10.0, kHalf, Presence::AnyAbove,
-     0.0f, SampleRow::kTireTemp, Slot::I32x4, IBT_ROW(tt), 4},
-    {"tw", Encode::Scaled, ValueType::F32, IBT_VALUE(tire_wear), 1000.0, kHalf, Presence::AnyAbove,
-     0.0f, SampleRow::kTireWear, Slot::I32x4, IBT_ROW(tw), 4},
+    {"ts", Encode::Scaled, ValueType::U32, IBT_VALUE(time_ms), 1.0, Presence::Always, 0.0f, 0,
+     Slot::U32, IBT_ROW(ts)},
+    {"tt", Encode::Scaled, ValueType::F32, IBT_VALUE(tire_temp), 10.0, Presence::AnyAbove, 0.0f,
+     SampleRow::kTireTemp, Slot::I32x4, IBT_ROW(tt), 4},
+    {"tw", Encode::Scaled, ValueType::F32, IBT_VALUE(tire_wear), 1000.0, Presence::AnyAbove, 0.0f,
+     SampleRow::kTireWear, Slot::I32x4, IBT_ROW(tw), 4},
     scaled("va", IBT_VALUE(vert_accel), 1000.0, IBT_ROW(va), Presence::AbsAbove, 0.01f,
            SampleRow::kVertAccel),
     scaled("yr", IBT_VALUE(yaw_rate), 1000.0, IBT_ROW(yr), Presence::AbsAbove, 0.001f,

@@ -43,18 +43,14 @@ enum class ValueType : std::uint8_t { F32, F64, I32, U32, I8, Bool };
 
 /// How a field's value is made from the decoded record.
 enum class Encode : std::uint8_t {
-  /// value x scale, rounded, saturated into the row's integer width; integer values are copied
-  /// (saturated) without scaling.
+  /// value x scale, rounded half away from zero, saturated into the row's integer width; integer
+  /// values are copied (saturated) without scaling.
   Scaled,
   /// The speed form: roundf(value x 100) / 100 as a 32-bit float.
   Hundredths,
-  /// Milliseconds since the lap's start time: (value - start) x 1000, rounded, saturated.
-  MillisecondsSinceStart,
   /// Filled in by the caller (flags, positions known only once the lap is complete).
   ByCaller,
 };
-
-enum class Rounding : std::uint8_t { HalfAwayFromZero, TowardZero };
 
 /// When a field appears in its sample object.
 enum class Presence : std::uint8_t {
@@ -79,7 +75,6 @@ struct SampleField {
   ValueType source_type;
   std::size_t source_offset;  // offsetof(RecordValues, member)
   double scale;               // applied in the source's precision (32-bit values: as a float)
-  Rounding rounding;
   Presence presence;
   float threshold;
   std::uint32_t presence_bit;  // 0 for fields that are always present
@@ -94,7 +89,6 @@ using telemetry::ChannelField;
 using telemetry::ChannelRead;
 using telemetry::Encode;
 using telemetry::Presence;
-using telemetry::Rounding;
 using telemetry::SampleField;
 using telemetry::Slot;
 using telemetry::ValueType;
@@ -207,12 +201,7 @@ inline Int encode_value(Value v) {
     else
       return saturate_cast<Int>(static_cast<double>(v));
   } else {
-    const Value scaled = v * static_cast<Value>(f.scale);
-    if constexpr (f.rounding == Rounding::TowardZero) {
-      return saturate_cast<Int>(scaled);
-    } else {
-      return saturate_cast<Int>(round_half_away(scaled));
-    }
+    return saturate_cast<Int>(round_half_away(v * static_cast<Value>(f.scale)));
   }
 }
 
@@ -227,7 +216,7 @@ inline bool value_present(Value v) {
 }
 
 template <const auto& kFields, std::size_t I, class Values, class Row>
-inline void encode_field(const Values& values, double start_time, Row& row) {
+inline void encode_field(const Values& values, Row& row) {
   constexpr SampleField f = kFields[I];
   using Value = ValueTypeOf<f.source_type>;
   using Stored = SlotType<f.slot>;
@@ -236,13 +225,6 @@ inline void encode_field(const Values& values, double start_time, Row& row) {
   } else if constexpr (f.encode == Encode::Hundredths) {
     const auto v = load_member<float>(values, f.source_offset);
     store_member(row, f.row_offset, round_to_hundredths(v));
-  } else if constexpr (f.encode == Encode::MillisecondsSinceStart) {
-    const double elapsed = (load_member<double>(values, f.source_offset) - start_time) * 1000.0;
-    if constexpr (f.rounding == Rounding::TowardZero) {
-      store_member(row, f.row_offset, saturate_cast<Stored>(elapsed));
-    } else {
-      store_member(row, f.row_offset, saturate_cast<Stored>(round_half_away(elapsed)));
-    }
   } else {
     constexpr bool kConditional = f.presence == Presence::AbsAbove ||
                                   f.presence == Presence::Above || f.presence == Presence::AnyAbove;
@@ -299,12 +281,12 @@ inline Values decode_record(RecordBytes record,
 }
 
 /// Encodes the table's fields of one decoded record (all but those the caller fills in), with the
-/// presence bits of the conditional ones; start_time is the lap's start in seconds.
+/// presence bits of the conditional ones.
 template <const auto& kFields, class Row, class Values>
-inline Row encode_row(const Values& values, double start_time) {
+inline Row encode_row(const Values& values) {
   Row row{};
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (detail::encode_field<kFields, I>(values, start_time, row), ...);
+    (detail::encode_field<kFields, I>(values, row), ...);
   }
   (std::make_index_sequence<std::size(kFields)>{});
   return row;
