@@ -1,14 +1,21 @@
 #pragma once
 // The fuzz input: bytes, and a reader that takes values from their front.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string_view>
 
 namespace ibtfuzz {
 
 using Bytes = std::span<const std::uint8_t>;
+
+/// The bytes as text.
+inline std::string_view as_text(Bytes bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
 
 /// Takes bytes and values from the front of the input; past its end every read gives zeros.
 class ByteReader {
@@ -20,7 +27,9 @@ class ByteReader {
   template <class T>
   T value() {
     unsigned char raw[sizeof(T)] = {};
-    for (unsigned char& b : raw) b = byte();
+    const std::size_t n = std::min(sizeof raw, bytes_.size() - pos_);
+    if (n > 0) std::memcpy(raw, bytes_.data() + pos_, n);
+    pos_ += n;
     T v;
     std::memcpy(&v, raw, sizeof v);
     return v;

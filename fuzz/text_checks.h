@@ -2,6 +2,7 @@
 // Checks on the text the harnesses see: strict UTF-8, one JSON value (RFC 8259 grammar), the
 // compact form's lack of white space and the pretty form's layout.
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <string>
@@ -48,6 +49,21 @@ inline bool is_valid_utf8(std::string_view s) {
   return for_each_code_point(s, [](char32_t) {});
 }
 
+/// JSON's white space between tokens.
+inline bool is_json_space(char c) {
+  return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+/// Appends the string that opens at text[open] (a quote) to out, through its closing quote or the
+/// end of the text; returns the index of the last character appended.
+inline std::size_t copy_string(std::string_view text, std::size_t open, std::string& out) {
+  std::size_t i = open + 1;
+  while (i < text.size() && text[i] != '"') i += text[i] == '\\' ? 2 : 1;
+  const std::size_t last = std::min(i, text.size() - 1);
+  out.append(text.substr(open, last + 1 - open));
+  return last;
+}
+
 /// A small recursive-descent JSON checker (RFC 8259 grammar, nesting limited to 64 levels, more
 /// than either document uses).
 class JsonChecker {
@@ -59,7 +75,6 @@ class JsonChecker {
     if (!value(0)) return false;
     return i_ == s_.size();
   }
-  std::size_t position() const { return i_; }
 
  private:
   bool value(int depth) {
@@ -186,8 +201,7 @@ class JsonChecker {
   }
   bool peek(char c) const { return i_ < s_.size() && s_[i_] == c; }
   void skip_ws() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r'))
-      ++i_;
+    while (i_ < s_.size() && is_json_space(s_[i_])) ++i_;
   }
 
   std::string_view s_;
@@ -213,19 +227,11 @@ inline std::vector<std::string_view> lines_of(std::string_view text) {
 inline std::string without_layout(std::string_view text) {
   std::string compact;
   compact.reserve(text.size());
-  bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      compact.push_back(c);
-      if (c == '\\' && i + 1 < text.size()) {
-        compact.push_back(text[++i]);
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
-      compact.push_back(c);
-      in_string = c == '"';
+    if (text[i] == '"') {
+      i = copy_string(text, i, compact);
+    } else if (!is_json_space(text[i])) {
+      compact.push_back(text[i]);
     }
   }
   return compact;
@@ -246,19 +252,12 @@ inline std::string pretty_layout(std::string_view compact, std::size_t indent) {
     text.push_back('\n');
     text.append(level * indent, ' ');
   };
-  bool in_string = false;
   for (std::size_t i = 0; i < compact.size(); ++i) {
     const char c = compact[i];
-    if (in_string) {
-      text.push_back(c);
-      if (c == '\\' && i + 1 < compact.size()) {
-        text.push_back(compact[++i]);
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
     switch (c) {
+      case '"':
+        i = copy_string(compact, i, text);
+        break;
       case '{':
       case '[':
         text.push_back(c);
@@ -283,7 +282,6 @@ inline std::string pretty_layout(std::string_view compact, std::size_t indent) {
         break;
       default:
         text.push_back(c);
-        in_string = c == '"';
     }
   }
   return text;

@@ -2,12 +2,10 @@
 // The harnesses of the pure text functions: text decoding, the session information and the float
 // text.
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -40,7 +38,7 @@ inline std::string decode_text(Bytes data) {
   bool ascii = true;
   for (std::uint8_t b : data) ascii = ascii && b < 0x80;
   if (!has_mark && ascii) {
-    std::string_view expected(reinterpret_cast<const char*>(data.data()), data.size());
+    std::string_view expected = as_text(data);
     while (!expected.empty() && expected.back() == '\0') expected.remove_suffix(1);
     const auto ws = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (!expected.empty() && ws(expected.front())) expected.remove_prefix(1);
@@ -54,8 +52,7 @@ inline std::string decode_text(Bytes data) {
 /// never fails, sector boundaries ascending in total order, names valid UTF-8 without line feeds.
 inline std::string session_meta(Bytes data) {
   const std::string decoded = telemetry::decode_ibt_text(data);
-  const std::string_view raw(reinterpret_cast<const char*>(data.data()), data.size());
-  for (const std::string_view text : {std::string_view(decoded), raw}) {
+  for (const std::string_view text : {std::string_view(decoded), as_text(data)}) {
     if (!is_valid_utf8(text)) continue;
     const telemetry::SessionMeta meta = telemetry::parse_session_meta(text);
     for (const std::string* s :
@@ -80,12 +77,9 @@ inline std::string session_meta(Bytes data) {
 /// The JSON form of a 64-bit float reads back to the same bits and is a JSON number; the short
 /// form of a finite 32-bit float reads back to the same bits.
 inline std::string float_text(Bytes data) {
-  std::uint8_t bytes[16] = {};
-  std::memcpy(bytes, data.data(), std::min(data.size(), sizeof bytes));
-  double d;
-  float f;
-  std::memcpy(&d, bytes, 8);
-  std::memcpy(&f, bytes + 8, 4);
+  ByteReader in(data);
+  const double d = in.value<double>();
+  const float f = in.value<float>();
 
   const auto check_double = [](double v) -> std::string {
     if (!std::isfinite(v)) return {};

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,19 +51,16 @@ inline CommandChoice command_choice(Bytes data) {
   return c;
 }
 
-/// The output files a run created, kept in memory.
-struct MemoryOutputs {
-  struct File {
-    std::string path;
-    std::string text;
-    bool closed = false;
-  };
-  std::vector<File> files;
+/// An output file a run created, kept in memory.
+struct MemoryFile {
+  std::string path;
+  std::string text;
+  bool closed = false;
 };
 
 class MemoryOutputFile final : public telemetry::OutputFile {
  public:
-  explicit MemoryOutputFile(MemoryOutputs::File& file) : file_(file) {}
+  explicit MemoryOutputFile(MemoryFile& file) : file_(file) {}
   telemetry::Result<void> write(std::string_view text) override {
     file_.text.append(text);
     return {};
@@ -73,13 +71,12 @@ class MemoryOutputFile final : public telemetry::OutputFile {
   }
 
  private:
-  MemoryOutputs::File& file_;
+  MemoryFile& file_;
 };
 
 /// Files reached by a run: the recording is `data`, whatever the path; output files go into
-/// `outputs` (which must not grow while a file is open: one run creates at most one).
-inline telemetry::FileAccess memory_files(Bytes data, MemoryOutputs& outputs) {
-  outputs.files.reserve(4);
+/// `outputs` (a deque, which keeps each file in place while more are added).
+inline telemetry::FileAccess memory_files(Bytes data, std::deque<MemoryFile>& outputs) {
   telemetry::FileAccess files;
   files.open_input =
       [data](const std::string&) -> telemetry::Result<std::unique_ptr<telemetry::ByteInput>> {
@@ -88,9 +85,9 @@ inline telemetry::FileAccess memory_files(Bytes data, MemoryOutputs& outputs) {
   files.create_output =
       [&outputs](
           const std::string& path) -> telemetry::Result<std::unique_ptr<telemetry::OutputFile>> {
-    outputs.files.push_back(MemoryOutputs::File{path, {}, false});
+    outputs.push_back(MemoryFile{path, {}, false});
     return std::unique_ptr<telemetry::OutputFile>(
-        std::make_unique<MemoryOutputFile>(outputs.files.back()));
+        std::make_unique<MemoryOutputFile>(outputs.back()));
   };
   return files;
 }
@@ -137,11 +134,8 @@ inline std::string sesscan_output_over_input(Bytes data, bool quiet) {
 
   if (std::string problem = check_common(status, out.text(), err.text()); !problem.empty())
     return problem;
-  const std::optional<std::string> after = read_whole_file(dir.recording());
-  if (!after || after->size() != data.size() ||
-      (!data.empty() && std::memcmp(after->data(), data.data(), data.size()) != 0)) {
+  if (read_whole_file(dir.recording()) != as_text(data))
     return "the recording was changed by the run";
-  }
   if (status == 0) return "output over the recording was not refused";
   if (!last_line(err.text()).starts_with("Error: ")) return "failed run without an error line";
   if (err.text().find("Output written") != std::string::npos)
@@ -160,16 +154,15 @@ inline std::string sesscan_run(Bytes data) {
 
   telemetry::StringSink out;
   telemetry::StringSink err;
-  MemoryOutputs outputs;
+  std::deque<MemoryFile> outputs;
   const int status =
       sesscan::run_with(args, telemetry::Console{out, err}, memory_files(data, outputs));
 
   if (std::string problem = check_common(status, out.text(), err.text()); !problem.empty())
     return problem;
-  if (outputs.files.size() > 1) return "more than one output file created";
-  if (!choice.output_file && !outputs.files.empty())
-    return "an output file created without --output";
-  for (const MemoryOutputs::File& file : outputs.files) {
+  if (outputs.size() > 1) return "more than one output file created";
+  if (!choice.output_file && !outputs.empty()) return "an output file created without --output";
+  for (const MemoryFile& file : outputs) {
     if (!file.closed) return "the output file was not closed";
   }
   if (status == 1) {
@@ -181,10 +174,10 @@ inline std::string sesscan_run(Bytes data) {
     return "successful run does not end with Done!";
   if (choice.output_file) {
     if (!out.text().empty()) return "stdout written although --output was given";
-    if (outputs.files.size() != 1 || outputs.files[0].path != "output.json") {
+    if (outputs.size() != 1 || outputs[0].path != "output.json") {
       return "no output file after a successful run";
     }
-    if (!is_json_document(outputs.files[0].text)) return "the output file is not one JSON document";
+    if (!is_json_document(outputs[0].text)) return "the output file is not one JSON document";
     return {};
   }
   return check_stdout_document(out.text());
@@ -197,13 +190,13 @@ inline std::string runpick_run(Bytes data) {
 
   telemetry::StringSink out;
   telemetry::StringSink err;
-  MemoryOutputs outputs;
+  std::deque<MemoryFile> outputs;
   const int status =
       runpick::run_with(args, telemetry::Console{out, err}, memory_files(data, outputs));
 
   if (std::string problem = check_common(status, out.text(), err.text()); !problem.empty())
     return problem;
-  if (!outputs.files.empty()) return "runpick created an output file";
+  if (!outputs.empty()) return "runpick created an output file";
   const std::string& text = out.text();
   if (status == 1) {
     if (last_line(err.text()).starts_with("Error: ")) return {};
