@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-/// A recording of 20000 records of 1200 bytes in the temporary folder.
+/// A recording of 20000 records of 1200 bytes, in the build folder.
 const std::string& recording() {
   static const std::string path = [] {
     ibtwrite::IbtFixture fx;
@@ -18,7 +19,7 @@ const std::string& recording() {
     fx.add_channel("Speed", ibtwrite::VarType::Float);
     fx.layout().record_length = 1200;
     for (int i = 0; i < 20000; ++i) fx.add_record({{"SessionTime", i / 60.0}, {"Speed", i % 90}});
-    std::string p = "/tmp/ibt-bench-records.ibt";
+    std::string p = IBT_BENCH_DIR "/ibt-bench-records.ibt";
     fx.write(p);
     return p;
   }();
@@ -32,10 +33,12 @@ void BM_ReadRecords(benchmark::State& state) {
     const auto time =
         *telemetry::resolve_channel(*file, "SessionTime", telemetry::ChannelRead::F64);
     const auto speed = *telemetry::resolve_channel(*file, "Speed", telemetry::ChannelRead::F32);
-    (void)telemetry::seek_record(*file, 0);
-    for (int i = 0; i < file->record_count; ++i) {
-      (void)telemetry::read_record(*file);
-      sum += telemetry::read_f64(file->record, time) + telemetry::read_f32(file->record, speed);
+    // Records as the tools read them: in batches through a record stream.
+    const auto count = static_cast<std::uint64_t>(file->record_count);
+    auto records = telemetry::RecordStream::open(*file, 0, count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+      const telemetry::RecordBytes record = *records->next();
+      sum += telemetry::read_f64(record, time) + telemetry::read_f32(record, speed);
     }
     benchmark::DoNotOptimize(sum);
   }

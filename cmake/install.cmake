@@ -4,35 +4,14 @@
 
 include(CMakePackageConfigHelpers)
 
-# The headers a tool builder includes: the reader, the session information, the lap boundary
-# pass, the JSON tree and writer, and the headers these include. Every other header of
-# src/telemetry stays private to the build.
-set(IBT_TELEMETRY_PUBLIC_HEADERS
-    buffered_reader.h
-    error.h
-    ibt_file.h
-    ibt_layout.h
-    json.h
-    json_writer.h
-    lap_spans.h
-    platform.h
-    result.h
-    session_info.h
-    text_sink.h)
-list(TRANSFORM IBT_TELEMETRY_PUBLIC_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/src/telemetry/)
-
 set(IBT_PACKAGE_NAME IbtTelemetry)
 set(IBT_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/${IBT_PACKAGE_NAME})
 
-# The installed archive gets a name of its own; in the build it stays `telemetry`.
-set_target_properties(telemetry PROPERTIES OUTPUT_NAME ibt_telemetry EXPORT_NAME telemetry)
-target_compile_features(telemetry PUBLIC cxx_std_23)
-
 install(TARGETS sesscan runpick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The headers are the target's file set (src/CMakeLists.txt).
 install(TARGETS telemetry EXPORT ${IBT_PACKAGE_NAME}Targets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${IBT_TELEMETRY_PUBLIC_HEADERS}
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/telemetry)
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT ${IBT_PACKAGE_NAME}Targets NAMESPACE ${IBT_PACKAGE_NAME}::
         DESTINATION ${IBT_PACKAGE_DIR})
 

@@ -33,11 +33,19 @@ add_test(NAME bash_completion COMMAND ${PROJECT_SOURCE_DIR}/tests/docs/completio
 # sanitizer runtime in every consumer, so these run in the plain builds only.
 if(NOT IBT_SANITIZE)
   add_test(NAME package_consumer
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/package/run_consumer.sh ${PROJECT_BINARY_DIR}
-                   $<TARGET_FILE:ibtgen> ${IBT_TEST_WORK}/consumer)
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/package/run_consumer.sh package ${PROJECT_SOURCE_DIR}
+                   ${PROJECT_BINARY_DIR} $<TARGET_FILE:ibtgen> ${IBT_TEST_WORK}/consumer)
   add_test(NAME package_deb
            COMMAND ${PROJECT_SOURCE_DIR}/tests/package/check_deb.sh ${PROJECT_BINARY_DIR}
                    $<TARGET_FILE:ibtgen> ${IBT_TEST_WORK}/deb ${IBT_EXAMPLES_DIR})
   # Both install the whole build; one at a time.
   set_tests_properties(package_consumer package_deb PROPERTIES RESOURCE_LOCK install_tree)
+  # The library added to another project's build from the source tree, as a subdirectory and
+  # through FetchContent; each builds the library anew, with the consumer's compiler settings.
+  foreach(mode subdirectory fetchcontent)
+    add_test(NAME package_consumer_${mode}
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/package/run_consumer.sh ${mode}
+                     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} $<TARGET_FILE:ibtgen>
+                     ${IBT_TEST_WORK}/consumer_${mode})
+  endforeach()
 endif()

@@ -34,10 +34,10 @@ Result<ExtractedLap> extract_lap(telemetry::IbtFile& file, const SampleChannels&
   const std::uint64_t count = telemetry::span_record_count(span);
   lap.rows.reserve(static_cast<std::size_t>(count));
   lap.path.points.reserve(static_cast<std::size_t>(count));
-  IBT_TRY(telemetry::seek_record(file, span.start_record));
-  telemetry::RecordStream records(file, count);
+  auto records = telemetry::RecordStream::open(file, span.start_record, count);
+  if (!records) return Failure(std::move(records).error());
   for (std::uint64_t i = 0; i < count; ++i) {
-    auto record = records.next();
+    auto record = records->next();
     if (!record) return Failure(std::move(record).error());
     const RecordValues v = read_record_values(*record, channels);
     lap.path.advance(v.yaw, v.yaw_rate, v.speed);
@@ -63,7 +63,6 @@ Result<Outcome> run_extraction(const std::string& path, std::int32_t requested,
   if (!resolved) return Failure(std::move(resolved).error());
   const SampleChannels& channels = *resolved;
 
-  IBT_TRY(telemetry::seek_record(file, 0));
   auto detected = detect_laps(file, channels);
   if (!detected) return Failure(std::move(detected).error());
   const std::vector<telemetry::LapSpan>& spans = *detected;

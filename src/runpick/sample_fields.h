@@ -55,8 +55,8 @@ struct SampleRow {
   std::int8_t g = 0;
   std::uint16_t present = 0;
 
-  bool gps() const { return (present & kGps) != 0; }
-  bool has_position() const { return (present & kPosition) != 0; }
+  [[nodiscard]] bool gps() const { return (present & kGps) != 0; }
+  [[nodiscard]] bool has_position() const { return (present & kPosition) != 0; }
 };
 
 namespace fields {

@@ -171,44 +171,4 @@ std::vector<BrakingZone> detect_braking_zones(std::span<const RecordValues> samp
   return zones;
 }
 
-telemetry::JsonValue braking_zones_json(const std::vector<BrakingZone>& zones) {
-  using telemetry::JsonValue;
-  JsonValue array = JsonValue::array();
-  array.reserve(zones.size());
-  for (const BrakingZone& z : zones) {
-    JsonValue o = JsonValue::object();
-    o.set("zoneNumber", JsonValue::uint(z.zoneNumber));
-    o.set("startDistPct", JsonValue::f32(z.startDistPct));
-    o.set("endDistPct", JsonValue::f32(z.endDistPct));
-    o.set("maxBrake", JsonValue::f32(z.maxBrake));
-    o.set("peakBrakeDistPct", JsonValue::f32(z.peakBrakeDistPct));
-    o.set("entrySpeed", JsonValue::f32(z.entrySpeed));
-    o.set("minSpeed", JsonValue::f32(z.minSpeed));
-    o.set("exitSpeed", JsonValue::f32(z.exitSpeed));
-    o.set("duration", JsonValue::f32(z.duration));
-    o.set("initialBrakeDistPct", JsonValue::f32(z.initialBrakeDistPct));
-    o.set("trailBrakeDistPct", JsonValue::f32(z.trailBrakeDistPct));
-    o.set("avgInitialBrake", JsonValue::f32(z.avgInitialBrake));
-    o.set("avgTrailBrake", JsonValue::f32(z.avgTrailBrake));
-    o.set("mrpDistPct", JsonValue::f32(z.mrpDistPct));
-    o.set("mrpYawRate", JsonValue::f32(z.mrpYawRate));
-    o.set("mrpSpeed", JsonValue::f32(z.mrpSpeed));
-    o.set("mrpBrake", JsonValue::f32(z.mrpBrake));
-    o.set("mrpThrottle", JsonValue::f32(z.mrpThrottle));
-    o.set("decelRateAvg", JsonValue::f32(z.decelRateAvg));
-    o.set("decelRatePeak", JsonValue::f32(z.decelRatePeak));
-    o.set("peakLatG", JsonValue::f32(z.peakLatG));
-    o.set("peakLongG", JsonValue::f32(z.peakLongG));
-    o.set("absActivationPct", JsonValue::f32(z.absActivationPct));
-    o.set("tcActivationPct", JsonValue::f32(z.tcActivationPct));
-    o.set("steeringAtMrp", JsonValue::f32(z.steeringAtMrp));
-    o.set("peakSteering", JsonValue::f32(z.peakSteering));
-    o.set("gearAtEntry", JsonValue::sint(z.gearAtEntry));
-    o.set("gearAtExit", JsonValue::sint(z.gearAtExit));
-    o.set("gearChanges", JsonValue::uint(z.gearChanges));
-    array.push_back(std::move(o));
-  }
-  return array;
-}
-
 }  // namespace sesscan

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "sesscan/sample_fields.h"
-#include "telemetry/json.h"
 
 namespace sesscan {
 
@@ -47,8 +46,5 @@ struct BrakingZone {
 
 /// The zones of a lap in lap order (ascending zoneNumber). Any length of input, including 0.
 std::vector<BrakingZone> detect_braking_zones(std::span<const RecordValues> samples);
-
-/// The `braking_zones` array: one object of 29 members per zone; "[]" when there is none.
-telemetry::JsonValue braking_zones_json(const std::vector<BrakingZone>& zones);
 
 }  // namespace sesscan

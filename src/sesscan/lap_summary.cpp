@@ -45,21 +45,4 @@ LapSummary summarize_lap(std::span<const RecordValues> samples) {
   return r;
 }
 
-telemetry::JsonValue summary_json(const LapSummary& summary) {
-  using telemetry::JsonValue;
-  JsonValue o = JsonValue::object();
-  o.set("avgSpeed", JsonValue::f32(summary.avgSpeed));
-  o.set("maxSpeed", JsonValue::f32(summary.maxSpeed));
-  o.set("maxRpm", JsonValue::f32(summary.maxRpm));
-  o.set("maxBrake", JsonValue::f32(summary.maxBrake));
-  o.set("maxThrottle", JsonValue::f32(summary.maxThrottle));
-  o.set("maxLatG", JsonValue::f32(summary.maxLatG));
-  o.set("maxLongG", JsonValue::f32(summary.maxLongG));
-  o.set("fuelUsed", JsonValue::f32(summary.fuelUsed));
-  o.set("sampleCount", JsonValue::uint(summary.sampleCount));
-  o.set("startFuel", JsonValue::f32(summary.startFuel));
-  o.set("endFuel", JsonValue::f32(summary.endFuel));
-  return o;
-}
-
 }  // namespace sesscan

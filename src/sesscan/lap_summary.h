@@ -6,7 +6,6 @@
 #include <span>
 
 #include "sesscan/sample_fields.h"
-#include "telemetry/json.h"
 
 namespace sesscan {
 
@@ -26,8 +25,5 @@ struct LapSummary {
 
 /// One pass in 32-bit arithmetic. An empty lap gives all zeros.
 LapSummary summarize_lap(std::span<const RecordValues> samples);
-
-/// The `summary` object of a lap: one member per field, non-finite values as null.
-telemetry::JsonValue summary_json(const LapSummary& summary);
 
 }  // namespace sesscan

@@ -57,13 +57,13 @@ std::string session_lines(const telemetry::SessionMeta& meta) {
 }
 
 /// "  Lap {n}: {ms}ms ({samples} samples, {zones} braking zones[, {k} sectors])".
-std::string lap_line(const LapReport& lap) {
-  return "  Lap " + std::to_string(lap.lap_number) + ": " + std::to_string(lap.lap_time_ms) +
-         "ms (" + std::to_string(lap.sample_count) + " samples, " +
-         std::to_string(lap.braking_zone_count) + " braking zones" +
-         (lap.sector_count == 0 ? std::string()
-                                : ", " + std::to_string(lap.sector_count) + " sectors") +
-         ")\n";
+std::string lap_line(const LapAnalysis& lap) {
+  const std::size_t sectors = lap.sector_times.size();
+  return "  Lap " + std::to_string(lap.span.lap_number) + ": " +
+         std::to_string(telemetry::span_lap_time_ms(lap.span)) + "ms (" +
+         std::to_string(lap.rows.size()) + " samples, " + std::to_string(lap.zones.size()) +
+         " braking zones" +
+         (sectors == 0 ? std::string() : ", " + std::to_string(sectors) + " sectors") + ")\n";
 }
 
 /// Refuses an output path that names the recording itself, which creating the output file
@@ -134,7 +134,7 @@ Result<void> run_session(const RunOptions& options, const telemetry::Console& co
   say("Found " + std::to_string(scan.lap_count) + " laps (" + std::to_string(scan.valid_count) +
       " valid)\n");
   say("Extracting telemetry samples...\n");
-  for (const LapReport& lap : scan.reports) say(lap_line(lap));
+  for (const LapAnalysis& lap : scan.laps) say(lap_line(lap));
 
   // Track outline from the fastest lap.
   std::optional<TrackOutline> outline;

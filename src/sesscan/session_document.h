@@ -1,30 +1,36 @@
 #pragma once
-// The session document: the session object, one lap object per valid lap, the track outline.
+// The session document, made in this one place from the analyses' plain results: the lap objects
+// (samples, braking zones, summary, sector times), the session object and the track outline.
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "sesscan/braking_zones.h"
-#include "sesscan/lap_samples.h"
 #include "sesscan/lap_summary.h"
+#include "sesscan/session_scan.h"
 #include "sesscan/track_outline.h"
 #include "telemetry/json.h"
-#include "telemetry/lap_spans.h"
 #include "telemetry/session_info.h"
 
 namespace sesscan {
 
-/// The lap object of one valid span.
-telemetry::JsonValue lap_object(const telemetry::LapSpan& span, std::vector<SampleRow> rows,
-                                const std::vector<BrakingZone>& zones, const LapSummary& summary,
-                                std::span<const std::uint32_t> sector_times);
+/// The lap object of one valid lap (its rows are moved in).
+telemetry::JsonValue lap_object(LapAnalysis lap);
+
+/// The `braking_zones` array of a lap.
+telemetry::JsonValue braking_zones_json(const std::vector<BrakingZone>& zones);
+
+/// The `summary` object of a lap: one member per field, non-finite values as null.
+telemetry::JsonValue summary_json(const LapSummary& summary);
+
+/// The `track_outline` object: bounds, points, trackConfig (string or null) and trackId.
+telemetry::JsonValue track_outline_json(const TrackOutline& outline);
 
 /// The top-level object: laps (moved in), session, and track_outline when there is one.
 telemetry::JsonValue build_session_document(const telemetry::SessionMeta& meta,
-                                            telemetry::JsonValue laps, std::uint64_t total_laps,
+                                            std::vector<LapAnalysis> laps, std::uint64_t total_laps,
                                             std::optional<std::uint32_t> best_lap_time_ms,
                                             const std::optional<TrackOutline>& outline);
 

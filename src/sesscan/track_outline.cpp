@@ -71,32 +71,4 @@ std::optional<TrackOutline> build_track_outline(std::span<const OutlineInput> re
   return outline;
 }
 
-telemetry::JsonValue track_outline_json(const TrackOutline& outline) {
-  using telemetry::JsonValue;
-  JsonValue bounds = JsonValue::object();
-  bounds.set("minX", JsonValue::f64(outline.bounds.minX));
-  bounds.set("minY", JsonValue::f64(outline.bounds.minY));
-  bounds.set("maxX", JsonValue::f64(outline.bounds.maxX));
-  bounds.set("maxY", JsonValue::f64(outline.bounds.maxY));
-  bounds.set("width", JsonValue::f64(outline.bounds.width));
-  bounds.set("height", JsonValue::f64(outline.bounds.height));
-
-  JsonValue points = JsonValue::array();
-  points.reserve(outline.points.size());
-  for (const OutlinePoint& p : outline.points) {
-    JsonValue o = JsonValue::object();
-    o.set("x", JsonValue::f64(p.x));
-    o.set("y", JsonValue::f64(p.y));
-    o.set("distPct", JsonValue::f32(p.distPct));
-    points.push_back(std::move(o));
-  }
-
-  JsonValue o = JsonValue::object();
-  o.set("bounds", std::move(bounds));
-  o.set("points", std::move(points));
-  o.set("trackConfig", JsonValue::optional_string(outline.trackConfig));
-  o.set("trackId", JsonValue::sint(outline.trackId));
-  return o;
-}
-
 }  // namespace sesscan

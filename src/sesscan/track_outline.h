@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "telemetry/json.h"
-
 namespace sesscan {
 
 /// The four channel values of one record of the best lap.
@@ -48,8 +46,5 @@ struct TrackOutline {
 std::optional<TrackOutline> build_track_outline(std::span<const OutlineInput> records,
                                                 std::int32_t track_id,
                                                 const std::string& track_config);
-
-/// The `track_outline` object: bounds, points, trackConfig (string or null) and trackId.
-telemetry::JsonValue track_outline_json(const TrackOutline& outline);
 
 }  // namespace sesscan

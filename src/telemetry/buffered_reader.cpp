@@ -19,7 +19,7 @@ class FileInput final : public ByteInput {
 
   Result<void> seek(std::int64_t position) override { return platform::seek(file_, position); }
 
-  platform::NativeFile native_file() const override { return file_; }
+  [[nodiscard]] platform::NativeFile native_file() const override { return file_; }
 
  private:
   platform::NativeFile file_;

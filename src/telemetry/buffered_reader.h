@@ -27,7 +27,7 @@ class ByteInput {
   /// Moves to an absolute position; a negative one is refused as the file system refuses it.
   virtual Result<void> seek(std::int64_t position) = 0;
   /// The open file, or kNoFile for an input that is not a file.
-  virtual platform::NativeFile native_file() const { return platform::kNoFile; }
+  [[nodiscard]] virtual platform::NativeFile native_file() const { return platform::kNoFile; }
 };
 
 /// A file opened for reading by path. A FIFO without a writer does not block the open;
@@ -60,7 +60,7 @@ class BufferedReader {
   /// arrive, so a huge n on a short input fails with UnexpectedEof without allocating n bytes.
   Result<void> read_exact_growing(std::vector<unsigned char>& out, std::uint64_t n);
 
-  const ByteInput& input() const { return *input_; }
+  [[nodiscard]] const ByteInput& input() const { return *input_; }
 
  private:
   std::unique_ptr<ByteInput> input_;

@@ -35,7 +35,7 @@ struct Error {
   std::string message;  // InvalidData and InvalidInput
 
   /// The text that follows "Error: " on the error line.
-  std::string describe() const;
+  [[nodiscard]] std::string describe() const;
 };
 
 /// The operating-system error for one of the system's error numbers.

@@ -94,6 +94,9 @@ Result<std::uint64_t> data_start(const IbtFile& file) {
   return static_cast<std::uint64_t>(start);
 }
 
+namespace {
+
+/// Positions the reader at record index.
 Result<void> seek_record(IbtFile& file, std::uint64_t index) {
   if (file.record_length < 0) return Failure(negative_record_length());
   auto start = data_start(file);
@@ -109,29 +112,49 @@ Result<void> seek_record(IbtFile& file, std::uint64_t index) {
   return file.reader.seek(base + static_cast<std::int64_t>(offset));
 }
 
-Result<void> read_record(IbtFile& file) {
+/// Reads the record at the reader's position into file.record.
+Result<RecordBytes> read_record(IbtFile& file) {
   if (file.record_length < 0) return Failure(negative_record_length());
   const auto length = static_cast<std::size_t>(file.record_length);
   if (file.record.size() != length) {
-    return file.reader.read_exact_growing(file.record, length);
+    IBT_TRY(file.reader.read_exact_growing(file.record, length));
+  } else {
+    IBT_TRY(file.reader.read_exact(file.record));
   }
-  return file.reader.read_exact(file.record);
+  return RecordBytes(file.record);
 }
 
-RecordStream::RecordStream(IbtFile& file, std::uint64_t count) : file_(file), left_(count) {
+}  // namespace
+
+Result<RecordBytes> read_record_at(IbtFile& file, std::uint64_t index) {
+  IBT_TRY(seek_record(file, index));
+  return read_record(file);
+}
+
+Result<RecordStream> RecordStream::open(IbtFile& file, std::uint64_t first, std::uint64_t count) {
+  IBT_TRY(seek_record(file, first));
+  return RecordStream(file, first, count);
+}
+
+RecordStream::RecordStream(IbtFile& file, std::uint64_t first, std::uint64_t count)
+    : file_(&file), next_in_file_(first), left_(count) {
   if (file.record_length > 0) {
     per_batch_ =
         std::max<std::size_t>(1, kBatchBytes / static_cast<std::size_t>(file.record_length));
   }
 }
 
+Result<void> RecordStream::resume() {
+  return seek_record(*file_, next_in_file_);
+}
+
 Result<RecordBytes> RecordStream::read_one() {
-  IBT_TRY(read_record(file_));
-  return RecordBytes(file_.record);
+  ++next_in_file_;
+  return read_record(*file_);
 }
 
 Result<RecordBytes> RecordStream::next() {
-  const auto length = static_cast<std::size_t>(file_.record_length);
+  const auto length = static_cast<std::size_t>(file_->record_length);
   if (at_ < size_) {
     const RecordBytes record(batch_.data() + at_, length);
     at_ += length;
@@ -145,8 +168,9 @@ Result<RecordBytes> RecordStream::next() {
   const auto records = static_cast<std::size_t>(std::min<std::uint64_t>(left_, per_batch_));
   if (records == 0) return read_one();
   batch_.resize(records * length);
-  IBT_TRY(file_.reader.read_exact(batch_));
+  IBT_TRY(file_->reader.read_exact(batch_));
   left_ -= records;
+  next_in_file_ += records;
   size_ = batch_.size();
   at_ = length;
   return RecordBytes(batch_.data(), length);

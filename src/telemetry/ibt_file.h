@@ -29,15 +29,17 @@ enum class VarType : std::int32_t {
 /// One channel header as stored (144 bytes).
 struct VarHeader {
   std::array<unsigned char, ibt_channel_header::kSize> raw{};
-  std::int32_t type_code() const { return field(ibt_channel_header::kType); }
-  std::int32_t value_offset() const { return field(ibt_channel_header::kValueOffset); }
-  std::span<const unsigned char, ibt_channel_header::kNameSize> name_bytes() const {
+  [[nodiscard]] std::int32_t type_code() const { return field(ibt_channel_header::kType); }
+  [[nodiscard]] std::int32_t value_offset() const {
+    return field(ibt_channel_header::kValueOffset);
+  }
+  [[nodiscard]] std::span<const unsigned char, ibt_channel_header::kNameSize> name_bytes() const {
     return std::span<const unsigned char, ibt_channel_header::kNameSize>(
         raw.data() + ibt_channel_header::kName, ibt_channel_header::kNameSize);
   }
 
  private:
-  std::int32_t field(std::size_t at) const {
+  [[nodiscard]] std::int32_t field(std::size_t at) const {
     std::int32_t v;
     std::memcpy(&v, raw.data() + at, 4);
     return v;
@@ -89,36 +91,44 @@ const VarHeader* find_channel(std::span<const VarHeader> channels, std::string_v
 
 /// File position of record 0.
 Result<std::uint64_t> data_start(const IbtFile& file);
-/// Positions the reader at record index.
-Result<void> seek_record(IbtFile& file, std::uint64_t index);
 /// The bytes of one record.
 using RecordBytes = std::span<const unsigned char>;
 
-/// Reads the next record into file.record.
-Result<void> read_record(IbtFile& file);
-/// Consecutive records from the reader's position, read in batches of about 64 KiB (one exact read
-/// each, which bypasses the 8192-byte read buffer) instead of one record at a time: the bytes are
-/// the same, with an eighth of the reads of the system. Never reads past the `count` records asked
-/// for; a record longer than a batch is read on its own.
+/// Reads record index into file.record and returns it (valid until the next read of the file).
+Result<RecordBytes> read_record_at(IbtFile& file, std::uint64_t index);
+
+/// Consecutive records of the file, from record `first` on, read in batches of about 64 KiB (one
+/// exact read each, which bypasses the 8192-byte read buffer) instead of one record at a time:
+/// the bytes are the same, with an eighth of the reads of the system. Never reads past the
+/// `count` records asked for; a record longer than a batch is read on its own.
+///
+///   auto records = RecordStream::open(file, 0, 100);
+///   if (!records) return Failure(std::move(records).error());
+///   for (int i = 0; i < 100; ++i) {
+///     auto record = records->next();
+///     ...
+///   }
 class RecordStream {
  public:
   static constexpr std::size_t kBatchBytes = 1 << 16;
 
-  RecordStream(IbtFile& file, std::uint64_t count);
+  /// A stream of count records from record first (the file is positioned there now).
+  static Result<RecordStream> open(IbtFile& file, std::uint64_t first, std::uint64_t count);
+
   /// The next record, valid until the next call.
   Result<RecordBytes> next();
-  /// Records already read from the file but not yet returned.
-  std::uint64_t buffered() const {
-    return file_.record_length > 0 ? (size_ - at_) / static_cast<std::size_t>(file_.record_length)
-                                   : 0;
-  }
+  /// Puts the file back where this stream goes on reading, after another read of the same file
+  /// (another stream, read_record_at).
+  Result<void> resume();
 
  private:
+  RecordStream(IbtFile& file, std::uint64_t first, std::uint64_t count);
   /// One record into the file's record buffer (records longer than a batch, zero-byte records).
   Result<RecordBytes> read_one();
 
-  IbtFile& file_;
-  std::uint64_t left_;  // records not yet read from the file
+  IbtFile* file_;
+  std::uint64_t next_in_file_;  // index of the next record read from the file
+  std::uint64_t left_;          // records not yet read from the file
   std::size_t per_batch_ = 1;
   std::vector<unsigned char> batch_;
   std::size_t at_ = 0;    // next record's offset in batch_
@@ -135,7 +145,7 @@ enum class ChannelRead { F32, F64, F64Raw, I32, I8, Bool };
 struct ChannelHandle {
   std::int64_t offset = -1;
   std::int32_t type_code = 0;
-  bool present() const { return offset >= 0; }
+  [[nodiscard]] bool present() const { return offset >= 0; }
 };
 
 /// Looks a channel up by name and checks that the bytes its read needs lie inside a record;

@@ -22,7 +22,7 @@ class JsonKey {
   consteval JsonKey(const char (&text)[N]) : text_(text, N - 1) {}
   /// A key for text of any lifetime: stored once per distinct text for the rest of the process.
   static JsonKey intern(std::string_view text);
-  std::string_view view() const { return text_; }
+  [[nodiscard]] std::string_view view() const { return text_; }
 
  private:
   explicit JsonKey(std::string_view text, int /*interned*/) : text_(text) {}
@@ -66,25 +66,25 @@ class JsonValue {
   static JsonValue object();
   static JsonValue custom(std::unique_ptr<JsonCustom> node);
 
-  Kind kind() const { return kind_; }
-  bool as_bool() const { return u_.b; }
-  std::uint64_t as_uint() const { return u_.u; }
-  std::int64_t as_int() const { return u_.i; }
-  double as_double() const { return u_.d; }
-  const std::string& as_string() const { return *u_.s; }
+  [[nodiscard]] Kind kind() const { return kind_; }
+  [[nodiscard]] bool as_bool() const { return u_.b; }
+  [[nodiscard]] std::uint64_t as_uint() const { return u_.u; }
+  [[nodiscard]] std::int64_t as_int() const { return u_.i; }
+  [[nodiscard]] double as_double() const { return u_.d; }
+  [[nodiscard]] const std::string& as_string() const { return *u_.s; }
 
   // Arrays.
   void push_back(JsonValue v);
   void reserve(std::size_t n);
-  const std::vector<JsonValue>& elements() const { return *u_.a; }
+  [[nodiscard]] const std::vector<JsonValue>& elements() const { return *u_.a; }
 
   // Objects.
   /// Adds or replaces the member key, keeping the members sorted.
   JsonValue& set(JsonKey key, JsonValue v);
-  const JsonValue* find(std::string_view key) const;
-  const std::vector<JsonMember>& members() const { return *u_.o; }
+  [[nodiscard]] const JsonValue* find(std::string_view key) const;
+  [[nodiscard]] const std::vector<JsonMember>& members() const { return *u_.o; }
 
-  const JsonCustom& custom_node() const { return *u_.c; }
+  [[nodiscard]] const JsonCustom& custom_node() const { return *u_.c; }
 
  private:
   void release();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "telemetry/assert.h"
 #include "telemetry/float_text.h"
 #include "telemetry/int_text.h"
 
@@ -15,12 +16,8 @@ bool needs_escape(unsigned char c) {
   return c < 0x20 || c == '"' || c == '\\';
 }
 
-// Spaces copied in one fixed-size block; the buffer has room behind its capacity for the part
-// of the block beyond the indent.
-constexpr std::size_t kSpaceBlock = 64;
-constexpr char kSpaces[kSpaceBlock + 1] =
-    "                                                                ";
-constexpr std::size_t kShortName = 16;
+// The spaces of an indent, copied as one block (JsonWriter::kSpaceBlock long).
+constexpr char kSpaces[] = "                                                                ";
 
 }  // namespace
 
@@ -75,6 +72,7 @@ void JsonWriter::before_value() {
     after_key_ = false;
     return;
   }
+  IBT_ASSERT(stack_.empty() || !stack_.back().is_object, "a member's value needs its key first");
   if (stack_.empty()) return;
   Level& level = stack_.back();
   if (level.has_items) {
@@ -86,6 +84,8 @@ void JsonWriter::before_value() {
 }
 
 void JsonWriter::key(std::string_view name) {
+  IBT_ASSERT(!stack_.empty() && stack_.back().is_object, "a key belongs inside an object");
+  IBT_ASSERT(!after_key_, "a key follows a key without a value between them");
   // Member names are short and need no escape: separator, line break, indent, name and colon go
   // into the buffer with one room check.
   const std::size_t indent =
@@ -111,6 +111,8 @@ void JsonWriter::key(std::string_view name) {
   level.has_items = true;
   if (indent != 0) {
     *p = '\n';
+    // The block starts inside the room reserved, so it reaches at most kSpaceBlock bytes past it.
+    static_assert(kSpaceBlock <= kSlack && sizeof kSpaces - 1 == kSpaceBlock);
     if (indent - 1 <= kSpaceBlock) {
       std::memcpy(p + 1, kSpaces, kSpaceBlock);
     } else {
@@ -119,6 +121,7 @@ void JsonWriter::key(std::string_view name) {
     p += indent;
   }
   *p++ = '"';
+  static_assert(kShortName <= kSlack);
   if (name.size() <= kShortName) {
     char block[kShortName] = {};
     std::memcpy(block, name.data(), name.size());
@@ -149,19 +152,38 @@ void JsonWriter::begin_array() {
 }
 
 void JsonWriter::end_object() {
-  const bool had_items = stack_.back().has_items;
-  stack_.pop_back();
-  if (had_items) newline_indent(stack_.size());
-  reserve(1);
-  put('}');
+  end_level(true);
 }
 
 void JsonWriter::end_array() {
+  end_level(false);
+}
+
+void JsonWriter::end_level(bool object) {
+  IBT_ASSERT(!stack_.empty(), "an end without its begin");
+  IBT_ASSERT(stack_.back().is_object == object, "an end of another kind than its begin");
+  IBT_ASSERT(!after_key_, "a key without its value");
   const bool had_items = stack_.back().has_items;
   stack_.pop_back();
   if (had_items) newline_indent(stack_.size());
   reserve(1);
-  put(']');
+  put(object ? '}' : ']');
+}
+
+char* JsonWriter::append_room(std::size_t n) {
+  IBT_ASSERT(n <= capacity_, "more room than the buffer holds");
+  IBT_ASSERT(!stack_.empty() && !after_key_, "appended text is items of an open array or object");
+  reserve(n);
+  append_room_ = n;
+  return buffer_.get() + size_;
+}
+
+void JsonWriter::appended(const char* end) {
+  const char* start = buffer_.get() + size_;
+  IBT_ASSERT(end >= start && end <= start + append_room_, "text outside the room claimed");
+  if (end != start) stack_.back().has_items = true;
+  size_ = static_cast<std::size_t>(end - buffer_.get());
+  append_room_ = 0;
 }
 
 void JsonWriter::null() {
@@ -299,6 +321,7 @@ void JsonWriter::value(const JsonValue& v) {
 }
 
 Result<void> JsonWriter::finish() {
+  IBT_ASSERT(stack_.empty() && !after_key_, "an array or object left open");
   flush();
   if (error_) return Failure(*error_);
   return {};

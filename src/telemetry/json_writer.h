@@ -41,16 +41,38 @@ class JsonWriter {
   /// A whole tree.
   void value(const JsonValue& v);
 
+  // ---- Appending text of one's own -------------------------------------------------------
+  // A writer of many alike values (a table of samples) prepares their separators and indents
+  // once and copies them straight into the buffer, as the next elements of the array (or members
+  // of the object) open now:
+  //
+  //   char* p = writer.append_room(n);   // room for up to n bytes, n <= append_capacity()
+  //   ... write at most n bytes from p ...
+  //   writer.appended(p_end);            // the text now ends at p_end
+  //
+  // The caller lays the text out itself (commas, line breaks and indents by depth() and
+  // indent()); the writer takes it as one or more items of the open array or object.
+
+  /// The indent of the pretty form (0: compact).
+  [[nodiscard]] int indent() const { return indent_; }
+  /// The levels of arrays and objects open now.
+  [[nodiscard]] std::size_t depth() const { return stack_.size(); }
+  /// The largest room append_room can give at once.
+  [[nodiscard]] std::size_t append_capacity() const { return capacity_; }
+  /// Room for n bytes of text at the end of the buffer (flushed first when needed).
+  char* append_room(std::size_t n);
+  /// Ends the text started at the last append_room at end; text that is not empty counts as an
+  /// item of the open array or object.
+  void appended(const char* end);
+
   /// Whether the sink has refused a write so far (before finish, a write made while streaming).
-  bool failed() const { return error_.has_value(); }
+  [[nodiscard]] bool failed() const { return error_.has_value(); }
 
   /// Hands the buffered text to the sink and returns the first error the sink reported; after an
-  /// error the rest of the text is dropped.
+  /// error the rest of the text is dropped. Every array and object must be closed.
   Result<void> finish();
 
  private:
-  friend class SampleTableWriter;
-
   void before_value();
   void newline_indent(std::size_t depth);
   void flush();
@@ -63,9 +85,15 @@ class JsonWriter {
   void raw(std::string_view text);
   /// A quoted, escaped string token.
   void put_string(std::string_view text);
+  /// Closes the innermost level, which must be an object (or an array).
+  void end_level(bool object);
 
-  /// Room behind the capacity for fixed-size block copies that reach past the bytes they write.
-  static constexpr std::size_t kSlack = 96;
+  // Short texts are copied as fixed-size blocks that may reach past the bytes they write: the
+  // spaces of an indent, and a member name of up to kShortName bytes.
+  static constexpr std::size_t kSpaceBlock = 64;
+  static constexpr std::size_t kShortName = 16;
+  /// Room behind the capacity for the part of a block beyond the room reserved for its text.
+  static constexpr std::size_t kSlack = kSpaceBlock > kShortName ? kSpaceBlock : kShortName;
 
   struct Level {
     bool is_object;
@@ -79,6 +107,7 @@ class JsonWriter {
   std::size_t size_ = 0;
   std::vector<Level> stack_;
   bool after_key_ = false;
+  std::size_t append_room_ = 0;  // bytes claimed by the last append_room
   std::optional<Error> error_;
 };
 

@@ -36,9 +36,9 @@ class LapBoundaryDetector {
                               float lap_dist_pct);
   /// The lap still running after the last record fed, ending at end_record, unless it is the
   /// lap of the span closed last (or nothing was fed).
-  std::optional<LapSpan> running_lap(std::uint64_t end_record) const;
+  [[nodiscard]] std::optional<LapSpan> running_lap(std::uint64_t end_record) const;
   /// Where the span that the last record fed belongs to started.
-  double current_start_time() const { return start_time_; }
+  [[nodiscard]] double current_start_time() const { return start_time_; }
 
  private:
   std::int32_t prev_lap_ = -1;  // the last record's lap; -1 before the first record
@@ -68,8 +68,49 @@ std::uint64_t record_limit(const IbtFile& file);
 /// the file, so it is the UnexpectedEof error of a file that is too short.
 Result<std::uint64_t> record_pass_reads(const IbtFile& file);
 
-/// Reads the records from the reader's position (record 0) and returns the spans in file order.
-/// With close_running_lap, the lap still running at the end becomes a span as well.
+// ---- The lap pass ---------------------------------------------------------------------------
+
+/// What a lap pass hands its client: the records of the running span as they are read, and each
+/// span as it closes. A client that wants the records of a span analyses them when it closes.
+class LapPassClient {
+ public:
+  virtual ~LapPassClient() = default;
+  /// Whether the records of this closed span are wanted (then they were all given to keep(), in
+  /// file order, since the last drop_kept(), by the time lap() is called).
+  virtual bool wants_records(const LapSpan& span) = 0;
+  /// A record of the span that started at span_start_time (seconds), in file order.
+  virtual void keep(RecordBytes record, double span_start_time) = 0;
+  /// Forgets every record kept.
+  virtual void drop_kept() = 0;
+  /// A span closed, in file order.
+  virtual Result<void> lap(const LapSpan& span) = 0;
+};
+
+/// How many records of the running span a lap pass keeps in memory at most. A longer span (it
+/// cannot be a valid lap at 60 records per second) is dropped from memory and, should its records
+/// be wanted after all, read again from the file when it closes.
+inline constexpr std::uint64_t kMaxKeptRecords = 1 << 16;
+
+struct LapPassOptions {
+  /// The lap still running after the last record becomes a span as well.
+  bool close_running_lap = false;
+  /// Records kept of the running span at most (0: the client keeps no records).
+  std::uint64_t max_kept_records = kMaxKeptRecords;
+};
+
+/// Reads every record of the recording once, from record 0, cuts them into laps and hands them
+/// to the client. The one pass over the records of a recording: it owns the reading, the lap
+/// boundaries, and the second reading of a span too long to keep.
+Result<void> pass_laps(IbtFile& file, const LapBoundaryChannels& channels,
+                       const LapPassOptions& options, LapPassClient& client);
+
+/// The spans of the whole recording in file order. With close_running_lap, the lap still
+/// running at the end becomes a span as well.
+///
+///   auto file = telemetry::open_ibt_file("session.ibt", telemetry::OpenOptions{});
+///   telemetry::LapBoundaryChannels channels{...};  // resolve_channel for the three channels
+///   auto spans = telemetry::detect_lap_spans(*file, channels, true);
+///   for (const telemetry::LapSpan& span : *spans) use(span.lap_number, span_duration(span));
 Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapBoundaryChannels& channels,
                                               bool close_running_lap);
 

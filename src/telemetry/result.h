@@ -1,24 +1,25 @@
 #pragma once
-// Result<T>: a value or the Error that ended the step. std::expected where the standard library
-// has it; a small stand-in with the same members otherwise (clang 14 with libstdc++ 12 lacks
-// <expected>, and the fuzz targets are built with clang).
+// Result<T>: the value of a step, or the Error that ended it. Every fallible function of the
+// toolkit returns one, and a caller that drops it gets a warning from every compiler: the type is
+// [[nodiscard]] itself.
+//
+// One implementation on every compiler and standard library (g++, clang, mingw-w64, the fuzz
+// build), shaped like std::expected<T, Error> so that code reads the same:
+//
+//   telemetry::Result<int> parse(std::string_view text);
+//
+//   auto n = parse(text);
+//   if (!n) return telemetry::Failure(std::move(n).error());  // or: IBT_TRY(step());
+//   use(*n);
 
+#include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "telemetry/error.h"
 
-#if __has_include(<expected>)
-#include <expected>
-#endif
-
 namespace telemetry {
 
-#if defined(__cpp_lib_expected)
-template <class T>
-using Result = std::expected<T, Error>;
-using Failure = std::unexpected<Error>;
-#else
 /// Wraps an Error so that it converts into any Result.
 struct Failure {
   explicit Failure(Error e) : error(std::move(e)) {}
@@ -28,21 +29,31 @@ struct Failure {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+  using value_type = T;
+
+  /// The value, from anything T can be made of (a derived pointer, a narrower integer, ...).
+  template <class U = T, std::enable_if_t<std::is_constructible_v<T, U&&> &&
+                                              !std::is_same_v<std::remove_cvref_t<U>, Result> &&
+                                              !std::is_same_v<std::remove_cvref_t<U>, Failure>,
+                                          int> = 0>
+  Result(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
   Result(Failure f) : v_(std::in_place_index<1>, std::move(f.error)) {}
-  bool has_value() const { return v_.index() == 0; }
+
+  [[nodiscard]] bool has_value() const { return v_.index() == 0; }
   explicit operator bool() const { return has_value(); }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
+
+  T& value() & { return *std::get_if<0>(&v_); }
+  [[nodiscard]] const T& value() const& { return *std::get_if<0>(&v_); }
+  T&& value() && { return std::move(*std::get_if<0>(&v_)); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
-  Error& error() & { return std::get<1>(v_); }
-  const Error& error() const& { return std::get<1>(v_); }
-  Error&& error() && { return std::get<1>(std::move(v_)); }
+
+  Error& error() & { return *std::get_if<1>(&v_); }
+  [[nodiscard]] const Error& error() const& { return *std::get_if<1>(&v_); }
+  Error&& error() && { return std::move(*std::get_if<1>(&v_)); }
 
  private:
   std::variant<T, Error> v_;
@@ -51,19 +62,23 @@ class [[nodiscard]] Result {
 template <>
 class [[nodiscard]] Result<void> {
  public:
+  using value_type = void;
+
   Result() = default;
   Result(Failure f) : error_(std::move(f.error)), failed_(true) {}
-  bool has_value() const { return !failed_; }
+
+  [[nodiscard]] bool has_value() const { return !failed_; }
   explicit operator bool() const { return has_value(); }
   void value() const {}
-  const Error& error() const& { return error_; }
+
+  Error& error() & { return error_; }
+  [[nodiscard]] const Error& error() const& { return error_; }
   Error&& error() && { return std::move(error_); }
 
  private:
   Error error_{};
   bool failed_ = false;
 };
-#endif
 
 /// Returns the error of a failed Result from the enclosing function, unchanged.
 #define IBT_TRY(expr)                                                  \

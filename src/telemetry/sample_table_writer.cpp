@@ -27,8 +27,8 @@ std::string line_break(std::size_t indent) {
 SampleTableWriter::SampleTableWriter(JsonWriter& writer, std::span<const Field> fields)
     : writer_(writer), fields_(fields) {
   writer_.begin_array();
-  const auto step = static_cast<std::size_t>(writer_.indent_);
-  const std::size_t depth = writer_.stack_.size();  // the rows' level
+  const auto step = static_cast<std::size_t>(writer_.indent());
+  const std::size_t depth = writer_.depth();  // the rows' level
   const std::string row_break = line_break(depth * step);
   const std::string member_break = line_break((depth + 1) * step);
   const std::string element_break = line_break((depth + 2) * step);
@@ -47,6 +47,7 @@ SampleTableWriter::SampleTableWriter(JsonWriter& writer, std::span<const Field> 
   row_close_ = piece(joined({row_break, "}"}));
   wheel_separator_ = piece(joined({",", element_break}));
   wheel_close_ = piece(joined({member_break, "]"}));
+  // A row's text, and behind it the part of the last block copied beyond the text.
   std::size_t room = row_open_.length + row_close_.length + Piece::kSize;
   member_prefix_.reserve(fields.size());
   for (const Field& f : fields) {
@@ -57,6 +58,8 @@ SampleTableWriter::SampleTableWriter(JsonWriter& writer, std::span<const Field> 
         room += kIntTextMax;
         break;
       case ValueForm::Float:
+        // A cached text is copied as one block of its slot's size.
+        static_assert(sizeof(FloatTextCache::Slot::text) <= kFloatTextMax);
         room += kFloatTextMax;
         break;
       case ValueForm::FourIntegers:
@@ -66,7 +69,7 @@ SampleTableWriter::SampleTableWriter(JsonWriter& writer, std::span<const Field> 
   }
   row_room_ = room;
   // Member names of the tables need no escape.
-  fast_ = pieces_fit && room <= writer_.capacity_;
+  fast_ = pieces_fit && room <= writer_.append_capacity();
   if (fast_) {
     thread_local const std::unique_ptr<FloatTextCache> cache = std::make_unique<FloatTextCache>();
     float_cache_ = cache.get();
@@ -74,8 +77,7 @@ SampleTableWriter::SampleTableWriter(JsonWriter& writer, std::span<const Field> 
 }
 
 SampleTableWriter::RowText SampleTableWriter::begin_row() {
-  writer_.reserve(row_room_);
-  RowText text(this, writer_.buffer_.get() + writer_.size_);
+  RowText text(this, writer_.append_room(row_room_));
   text.put_block(row_open_, any_row_ ? 0 : 1);
   any_row_ = true;
   return text;
@@ -89,7 +91,7 @@ void SampleTableWriter::end_row(const RowText& text) {
     std::memcpy(p, row_close_.text.data(), row_close_.length);
     p += row_close_.length;
   }
-  writer_.size_ = static_cast<std::size_t>(p - writer_.buffer_.get());
+  writer_.appended(p);
 }
 
 SampleTableWriter::SlowRow SampleTableWriter::begin_slow_row() {
@@ -102,7 +104,6 @@ void SampleTableWriter::end_slow_row() {
 }
 
 void SampleTableWriter::end() {
-  if (any_row_) writer_.stack_.back().has_items = true;
   writer_.end_array();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The text of a table of sample objects, written straight into a JsonWriter's buffer: the
+// The text of a table of sample objects, appended straight into a JsonWriter's buffer: the
 // separators, line breaks, indents and member names of every member are prepared once per table,
 // so that each row costs one room check and a copy per member. Rows that could not fit the
 // buffer at once (a very deep indent) go through the writer's ordinary calls instead; the text
@@ -34,7 +34,7 @@ class SampleTableWriter {
   SampleTableWriter(JsonWriter& writer, std::span<const Field> fields);
 
   /// Whether rows go straight into the buffer.
-  bool fast() const { return fast_; }
+  [[nodiscard]] bool fast() const { return fast_; }
 
   /// A short piece of text copied as one fixed-size block (the room claimed for a row has
   /// space behind it for the part of a block beyond the text).

@@ -23,7 +23,7 @@ class StringSink : public TextSink {
     text_.append(text);
     return {};
   }
-  const std::string& text() const { return text_; }
+  [[nodiscard]] const std::string& text() const { return text_; }
 
  private:
   std::string text_;
@@ -35,7 +35,7 @@ class FileSink : public TextSink {
  public:
   explicit FileSink(platform::NativeFile file) : file_(file) {}
   Result<void> write(std::string_view text) override;
-  platform::NativeFile file() const { return file_; }
+  [[nodiscard]] platform::NativeFile file() const { return file_; }
 
  private:
   platform::NativeFile file_;

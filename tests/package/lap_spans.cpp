@@ -29,11 +29,6 @@ int main(int argc, char** argv) {
     }
     *handle = *resolved;
   }
-  auto at_start = telemetry::seek_record(*file, 0);
-  if (!at_start) {
-    std::fprintf(stderr, "Error: %s\n", at_start.error().describe().c_str());
-    return 1;
-  }
   auto spans = telemetry::detect_lap_spans(*file, channels, true);
   if (!spans) {
     std::fprintf(stderr, "Error: %s\n", spans.error().describe().c_str());

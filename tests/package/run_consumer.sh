@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix, builds the consumer project against it with
-# find_package(IbtTelemetry) and runs it on a generated recording.
-#   run_consumer.sh BUILD_DIR IBTGEN WORK_DIR
+# Builds the consumer project against the library and runs it on a generated recording. MODE is
+# how the consumer gets the library: package (the build installed into a fresh prefix and found
+# with find_package), subdirectory (add_subdirectory of the source tree) or fetchcontent
+# (FetchContent from the source tree).
+#   run_consumer.sh MODE SOURCE_DIR BUILD_DIR IBTGEN WORK_DIR
 set -euo pipefail
-build=$1 ibtgen=$2 work=$3
+mode=$1 source=$2 build=$3 ibtgen=$4 work=$5
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work"
@@ -13,12 +15,18 @@ step() {
   shift
   "$@" >"$work/$log" 2>&1 || { cat "$work/$log"; exit 1; }
 }
-step install.log cmake --install "$build" --prefix "$work/prefix"
-echo "installed files:"
-(cd "$work/prefix" && find . -type f | sort | sed 's|^\./|  |')
-step configure.log cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$work/prefix"
-step build.log cmake --build "$work/build"
+configure=(cmake -S "$here" -B "$work/build" -G Ninja -DIBT_CONSUME="$mode")
+if [ "$mode" = package ]; then
+  step install.log cmake --install "$build" --prefix "$work/prefix"
+  echo "installed files:"
+  (cd "$work/prefix" && find . -type f | sort | sed 's|^\./|  |')
+  configure+=(-DCMAKE_PREFIX_PATH="$work/prefix")
+else
+  configure+=(-DIBT_SOURCE_DIR="$source")
+fi
+step configure.log "${configure[@]}"
+# The consumer's two targets only: a subproject's own tools are not built for them.
+step build.log cmake --build "$work/build" --target lap_spans public_headers
 "$ibtgen" --laps 2 --gps --seed 7 --out "$work/recording.ibt" 2>/dev/null
-echo "consumer output:"
+echo "consumer output ($mode):"
 "$work/build/lap_spans" "$work/recording.ibt"

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "sesscan/session_document.h"
 #include "telemetry/json_writer.h"
 
 namespace sesscan {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "sesscan/session_document.h"
 #include "telemetry/json_writer.h"
 
 namespace sesscan {

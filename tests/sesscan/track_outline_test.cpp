@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sesscan/session_document.h"
 #include "telemetry/json_writer.h"
 
 namespace sesscan {

@@ -156,10 +156,10 @@ TEST(IbtFile, SessionTextAndRecordStart) {
   EXPECT_EQ(with_text->session_text, "TrackDisplayName: X");
   // data_offset 0: records follow the session text for the session tool.
   const auto speed = resolve_channel(*with_text, "Speed", ChannelRead::F32);
-  ASSERT_TRUE(seek_record(*with_text, 1));
-  ASSERT_TRUE(read_record(*with_text));
-  EXPECT_EQ(read_f32(with_text->record, *speed), 8.0f);
-  EXPECT_FALSE(read_record(*with_text));  // past the last record
+  auto second = read_record_at(*with_text, 1);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(read_f32(*second, *speed), 8.0f);
+  EXPECT_FALSE(read_record_at(*with_text, 2));  // past the last record
 
   // The lap tool takes data_offset as it stands: record 0 starts at position 0.
   auto without = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
@@ -202,14 +202,14 @@ TEST(IbtFile, RecordsReadThroughTheBufferAcrossManyRecords) {
   auto file = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
   ASSERT_TRUE(file);
   const auto lap = *resolve_channel(*file, "Lap", ChannelRead::I32);
-  ASSERT_TRUE(seek_record(*file, 3));
   for (int i = 3; i < 40; ++i) {
-    ASSERT_TRUE(read_record(*file));
-    EXPECT_EQ(read_i32(file->record, lap), i);
+    auto record = read_record_at(*file, static_cast<std::uint64_t>(i));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(read_i32(*record, lap), i);
   }
-  ASSERT_TRUE(seek_record(*file, 20));  // a seek back drops what the buffer held
-  ASSERT_TRUE(read_record(*file));
-  EXPECT_EQ(read_i32(file->record, lap), 20);
+  auto back = read_record_at(*file, 20);  // a seek back drops what the buffer held
+  ASSERT_TRUE(back);
+  EXPECT_EQ(read_i32(*back, lap), 20);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "../../fuzz/writer_harness.h"
 #include "runpick/sample_fields.h"
 #include "sesscan/sample_fields.h"
+#include "telemetry/assert.h"
 #include "telemetry/json.h"
 #include "telemetry/sample_table.h"
 
@@ -221,3 +222,92 @@ TEST(SampleTableWriter, RowsClaimedInTheBufferOrWrittenMemberByMemberGiveTheSame
 }
 
 }  // namespace
+
+TEST(JsonWriter, AppendedTextIsAnItemOfTheOpenArray) {
+  telemetry::StringSink sink;
+  JsonWriter writer(sink, 2, 256);
+  writer.begin_array();
+  writer.appended(writer.append_room(8));  // nothing appended: no item
+  writer.uint(1);
+  char* p = writer.append_room(writer.append_capacity());
+  for (char c : std::string_view(",\n  7")) *p++ = c;
+  writer.appended(p);
+  writer.uint(2);  // after an appended item: its comma comes first
+  writer.end_array();
+  ASSERT_TRUE(writer.finish());
+  EXPECT_EQ(sink.text(), "[\n  1,\n  7,\n  2\n]");
+}
+
+// Misuse of the writer is caught where assertions are on (debug and sanitizer builds).
+TEST(JsonWriterDeathTest, MisuseIsCaught) {
+  if (!telemetry::detail::kAssertionsOn) GTEST_SKIP() << "assertions are off in this build";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    void (*misuse)(JsonWriter&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"end without begin", [](JsonWriter& w) { w.end_object(); }, "an end without its begin"},
+      {"end of another kind",
+       [](JsonWriter& w) {
+         w.begin_array();
+         w.end_object();
+       },
+       "an end of another kind"},
+      {"member without key",
+       [](JsonWriter& w) {
+         w.begin_object();
+         w.uint(1);
+       },
+       "needs its key"},
+      {"key in an array",
+       [](JsonWriter& w) {
+         w.begin_array();
+         w.key("a");
+       },
+       "a key belongs inside an object"},
+      {"key after key",
+       [](JsonWriter& w) {
+         w.begin_object();
+         w.key("a");
+         w.key("b");
+       },
+       "a key follows a key"},
+      {"key without value",
+       [](JsonWriter& w) {
+         w.begin_object();
+         w.key("a");
+         w.end_object();
+       },
+       "a key without its value"},
+      {"left open",
+       [](JsonWriter& w) {
+         w.begin_array();
+         (void)w.finish();
+       },
+       "left open"},
+      {"room beyond the buffer",
+       [](JsonWriter& w) {
+         w.begin_array();
+         (void)w.append_room(w.append_capacity() + 1);
+       },
+       "more room than the buffer holds"},
+      {"text beyond the room",
+       [](JsonWriter& w) {
+         w.begin_array();
+         w.appended(w.append_room(4) + 5);
+       },
+       "outside the room claimed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(
+        {
+          telemetry::StringSink sink;
+          JsonWriter writer(sink, 2, 256);
+          c.misuse(writer);
+        },
+        c.message);
+  }
+}

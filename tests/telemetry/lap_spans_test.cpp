@@ -37,7 +37,6 @@ std::vector<LapSpan> spans_of(const std::vector<Rec>& records, bool close_runnin
   LapBoundaryChannels ch{*resolve_channel(*file, "SessionTime", ChannelRead::F64),
                          *resolve_channel(*file, "Lap", ChannelRead::I32),
                          *resolve_channel(*file, "LapDistPct", ChannelRead::F32), false};
-  EXPECT_TRUE(seek_record(*file, 0));
   auto spans = detect_lap_spans(*file, ch, close_running_lap);
   EXPECT_TRUE(spans);
   return spans ? *spans : std::vector<LapSpan>{};

@@ -71,16 +71,20 @@ Trace read_trace(IbtFile& f) {
                       yaw = h("Yaw", ChannelRead::F32), rate = h("YawRate", ChannelRead::F32),
                       brake = h("Brake", ChannelRead::F32);
   Trace tr;
-  EXPECT_TRUE(seek_record(f, 0));
-  for (std::int32_t i = 0; i < f.record_count; ++i) {
-    if (!read_record(f)) break;
-    tr.time.push_back(read_f64(f.record, t));
-    tr.lap.push_back(read_i32(f.record, lap));
-    tr.pct.push_back(read_f32(f.record, pct));
-    tr.speed.push_back(read_f32(f.record, speed));
-    tr.yaw.push_back(read_f32(f.record, yaw));
-    tr.yaw_rate.push_back(read_f32(f.record, rate));
-    tr.brake.push_back(read_f32(f.record, brake));
+  const auto count = static_cast<std::uint64_t>(f.record_count);
+  auto records = telemetry::RecordStream::open(f, 0, count);
+  EXPECT_TRUE(records);
+  for (std::uint64_t i = 0; records && i < count; ++i) {
+    auto next = records->next();
+    if (!next) break;
+    const telemetry::RecordBytes record = *next;
+    tr.time.push_back(read_f64(record, t));
+    tr.lap.push_back(read_i32(record, lap));
+    tr.pct.push_back(read_f32(record, pct));
+    tr.speed.push_back(read_f32(record, speed));
+    tr.yaw.push_back(read_f32(record, yaw));
+    tr.yaw_rate.push_back(read_f32(record, rate));
+    tr.brake.push_back(read_f32(record, brake));
   }
   return tr;
 }
@@ -151,9 +155,13 @@ TEST(Ibtgen, HeaderChannelsAndSessionTextDescribeTheFile) {
   auto dist = resolve_channel(*f, "LapDist", ChannelRead::F32);
   ASSERT_TRUE(dist);
   float longest = 0.0f;
-  ASSERT_TRUE(seek_record(*f, 0));
-  for (std::int32_t i = 0; i < f->record_count && read_record(*f); ++i) {
-    longest = std::max(longest, read_f32(f->record, *dist));
+  const auto count = static_cast<std::uint64_t>(f->record_count);
+  auto records = telemetry::RecordStream::open(*f, 0, count);
+  ASSERT_TRUE(records);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    auto record = records->next();
+    ASSERT_TRUE(record);
+    longest = std::max(longest, read_f32(*record, *dist));
   }
   EXPECT_NEAR(longest / 1000.0f, meta.track_length_km, 0.006f);
 }
@@ -172,7 +180,6 @@ TEST(Ibtgen, LapsAreValidAndTheirDeadReckonedPathCloses) {
   LapBoundaryChannels ch{*resolve_channel(*f, "SessionTime", ChannelRead::F64),
                          *resolve_channel(*f, "Lap", ChannelRead::I32),
                          *resolve_channel(*f, "LapDistPct", ChannelRead::F32), false};
-  ASSERT_TRUE(seek_record(*f, 0));
   auto spans = detect_lap_spans(*f, ch, true);
   ASSERT_TRUE(spans);
   ASSERT_EQ(spans->size(), 5u);
