@@ -7,6 +7,7 @@
 #include "runpick/lap_samples.h"
 #include "runpick/lap_selection.h"
 #include "runpick/positions.h"
+#include "telemetry/error_text.h"
 #include "telemetry/ibt_file.h"
 #include "telemetry/lap_spans.h"
 
@@ -102,12 +103,12 @@ int run_with(std::span<const std::string> args, const telemetry::Console& consol
   }
   auto requested = parse_lap_number(args[2]);
   if (!requested) {
-    console.message("Error: " + requested.error().describe() + "\n");
+    console.message("Error: " + telemetry::describe(requested.error()) + "\n");
     return 1;
   }
   auto outcome = run_extraction(args[1], *requested, console, files.open_input);
   if (!outcome) {
-    console.message("Error: " + outcome.error().describe() + "\n");
+    console.message("Error: " + telemetry::describe(outcome.error()) + "\n");
     return 1;
   }
   return *outcome == Outcome::Written ? 0 : 1;
