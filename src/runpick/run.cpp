@@ -23,8 +23,8 @@ enum class Outcome { Written, LapNotFound };
 /// Everything gathered from the chosen lap's records.
 struct ExtractedLap {
   std::vector<SampleRow> rows;
-  LapStats stats;
-  DeadReckoning path;
+  LapTotals stats;
+  LapPath path;
   GpsBounds gps;
 };
 
@@ -81,7 +81,7 @@ Result<Outcome> run_extraction(const std::string& path, std::int32_t requested,
 
   const std::optional<TrackSize> size = normalise_positions(lap.path, lap.rows);
   console.message(position_lines(size, lap.gps));
-  const StatsSummary summary = summarize_stats(lap.stats, lap.rows.size());
+  const LapSummary summary = summarize_lap(lap.stats, lap.rows.size());
   const telemetry::JsonValue document =
       build_lap_document(*span, std::move(lap.rows), summary, lap.gps);
   IBT_TRY(write_lap_document(document, console.out));
