@@ -29,7 +29,7 @@ export function parseDocument(text) {
   try {
     doc = JSON.parse(text);
   } catch (e) {
-    throw new Error(`The file is not valid JSON (${e.message}).`);
+    throw new Error(`The file is not valid JSON (${e.message}).`, { cause: e });
   }
   return { kind: detectKind(doc), doc };
 }
