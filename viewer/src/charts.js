@@ -13,6 +13,9 @@ const COLORS = {
   steer: '#e07b00',
 };
 
+/** The reference lap's colour in every chart: apart from every channel's colour, not only dashed. */
+export const REFERENCE_COLOR = 'rgba(17, 17, 17, 0.8)';
+
 // The time delta comes first; it is drawn only when there is a reference.
 const DELTA_CHART = {
   key: 'delta',
@@ -20,8 +23,13 @@ const DELTA_CHART = {
   unit: 's, + = slower than the reference',
   height: 150,
   delta: true,
-  // Symmetric about zero, so gained and lost time read alike.
-  range: (u, min, max) => {
+  // Over the whole lap symmetric about zero, so gained and lost time read alike; zoomed in, the
+  // scale fits what is in view, so that a tenth of a second lost in a corner fills the chart.
+  range: (u, min, max, charts) => {
+    if (charts.zoomed && min !== null && max !== null) {
+      const pad = Math.max((max - min) * 0.1, 0.01);
+      return [min - pad, max + pad];
+    }
     const m = Math.max(Math.abs(min ?? 0), Math.abs(max ?? 0), 0.1) * 1.1;
     return [-m, m];
   },
@@ -111,9 +119,11 @@ export class TraceCharts {
    * @param {HTMLElement} container
    * @param {{onHover: (x: number|null) => void}} opts
    */
-  constructor(container, { onHover }) {
+  constructor(container, { onHover, onZoom = () => {} }) {
     this.container = container;
     this.onHover = onHover;
+    this.onZoom = onZoom;
+    this.zoomed = false;
     this.plots = [];
     this.syncKey = `traces-${++syncCounter}`;
     this.lastX = undefined;
@@ -145,7 +155,7 @@ export class TraceCharts {
       this.pending = data;
       return;
     }
-    const { unit, main, compare, delta, zones, sectors } = data;
+    const { unit, main, compare, delta, zones, sectors, zoom } = data;
     this.zones = zones || [];
     this.sectors = sectors || [];
     const fields = ['speed', 'throttle', 'brake', 'gear', 'steer'];
@@ -190,7 +200,7 @@ export class TraceCharts {
           ? h(
               'span',
               { class: 'swatch dashed' },
-              h('i', { style: 'border-color:#666' }),
+              h('i', { style: `border-color:${REFERENCE_COLOR}` }),
               compare.label,
             )
           : null,
@@ -202,8 +212,19 @@ export class TraceCharts {
               delta.final !== null
                 ? h(
                     'b',
-                    { class: 'delta-final', dataset: { ms: String(delta.final) } },
-                    ` final ${signedSeconds(delta.final)}`,
+                    {
+                      class: 'delta-final',
+                      dataset: {
+                        ms: String(delta.final),
+                        kind: delta.lineToLine ? 'final' : 'end',
+                      },
+                      title: delta.lineToLine
+                        ? 'both laps run from the line to the line: the difference of their lap times'
+                        : 'the last value where both laps have a time: one of them does not run from the line to the line',
+                    },
+                    delta.lineToLine
+                      ? ` final ${signedSeconds(delta.final)}`
+                      : ` at the end ${signedSeconds(delta.final)}`,
                   )
                 : null,
             )
@@ -219,6 +240,7 @@ export class TraceCharts {
         this.plots[k].setData(columns[k]);
       });
       this.making = false;
+      if (zoom) this.zoomTo(zoom[0], zoom[1]);
       return;
     }
     this.destroyPlots();
@@ -232,8 +254,8 @@ export class TraceCharts {
         for (const [field, name] of def.series) {
           series.push({
             label: `${name} ${lap === 0 ? main.label : compare.label}`,
-            stroke: COLORS[field] + (lap === 0 ? '' : '99'),
-            width: lap === 0 ? 1.5 : 1.25,
+            stroke: lap === 0 ? COLORS[field] : REFERENCE_COLOR,
+            width: lap === 0 ? 1.5 : 1.5,
             dash: lap === 0 ? undefined : [6, 4],
             spanGaps: true,
             points: { show: false },
@@ -257,8 +279,15 @@ export class TraceCharts {
         },
         scales: {
           // While the charts are made they span the shown lap; later ranges (zooms) pass as asked.
-          x: { time: false, range: (u, min, max) => (this.making ? this.mainRange : [min, max]) },
-          y: def.range ? { range: def.range } : {},
+          x: { time: false, range: (u, min, max) => this.xRange(min, max) },
+          y: def.range
+            ? {
+                range:
+                  typeof def.range === 'function'
+                    ? (u, min, max) => def.range(u, min, max, this)
+                    : def.range,
+              }
+            : {},
         },
         axes: [
           {
@@ -287,6 +316,19 @@ export class TraceCharts {
       this.plots.push(new uPlot(opts, columns[k], holder));
     }
     this.making = false;
+    if (zoom) this.zoomTo(zoom[0], zoom[1]);
+  }
+
+  /** The x range asked for: the shown lap while the charts are made, else as asked. */
+  xRange(min, max) {
+    if (this.making) {
+      this.zoomed = false;
+      return this.mainRange;
+    }
+    const [a, b] = this.mainRange;
+    const span = b - a;
+    this.zoomed = min > a + span * 0.001 || max < b - span * 0.001;
+    return [min, max];
   }
 
   width() {
@@ -344,11 +386,16 @@ export class TraceCharts {
   }
 
   scaleChanged(u, key) {
-    if (key !== 'x' || this.zooming) return;
+    if (key !== 'x') return;
+    // The zoomed range, for whoever reads the page (empty for the whole lap).
+    const { min: lo, max: hi } = u.scales.x;
+    u.root.parentElement.dataset.range = this.zoomed ? `${lo.toFixed(1)} ${hi.toFixed(1)}` : '';
+    if (this.zooming) return;
     this.zooming = true;
     const { min, max } = u.scales.x;
     for (const p of this.plots) if (p !== u) p.setScale('x', { min, max });
     this.zooming = false;
+    this.onZoom(this.zoomed ? [min, max] : null);
   }
 
   /** Zooms every chart to the x range [a, b]. */

@@ -3,13 +3,14 @@
 import { h } from './dom.js';
 import { TraceCharts } from './charts.js';
 import { TrackMap } from './map.js';
-import { SCALES, nearestIndex, nearestOnLap } from './doc.js';
+import { nearestIndex, nearestOnLap } from './doc.js';
+import { G, SCALES } from './channels.js';
 import * as f from './format.js';
 
 /** Rows of the readout for one sample, formatted from the document's values. */
 export function sampleReadout(sample, kind, unit) {
   const sc = SCALES[kind];
-  const dFrac = sample.d / sc.dist;
+  const dFrac = sample.d / sc.d;
   const dist = unit.lengthM
     ? `${f.metres(dFrac * unit.lengthM)} · ${f.pctOfFraction(dFrac, 2)}`
     : f.pctOfFraction(dFrac, 2);
@@ -17,17 +18,17 @@ export function sampleReadout(sample, kind, unit) {
     ['time', 'Time in lap', f.lapTime(sample.ts)],
     ['distance', 'Lap distance', dist],
     ['speed', 'Speed', `${f.kmh(sample.s)} · ${f.ms(sample.s)}`],
-    ['throttle', 'Throttle', f.pct((sample.th * 100) / sc.pedal)],
-    ['brake', 'Brake', f.pct((sample.b * 100) / sc.pedal)],
+    ['throttle', 'Throttle', f.pct((sample.th * 100) / sc.th)],
+    ['brake', 'Brake', f.pct((sample.b * 100) / sc.b)],
     ['gear', 'Gear', f.gear(sample.g)],
     ['rpm', 'Engine', f.rpm(sample.r)],
     [
       'steer',
       'Steering',
-      `${f.degrees(sample.st / sc.steer)} · ${(sample.st / sc.steer).toFixed(3)} rad`,
+      `${f.degrees(sample.st / sc.st)} · ${(sample.st / sc.st).toFixed(3)} rad`,
     ],
-    ['latg', 'Lateral', f.g(sample.la / sc.accel / 9.81)],
-    ['longg', 'Longitudinal', f.g(sample.lo / sc.accel / 9.81)],
+    ['latg', 'Lateral', f.g(sample.la / sc.la / G)],
+    ['longg', 'Longitudinal', f.g(sample.lo / sc.lo / G)],
   ];
 }
 
@@ -46,8 +47,9 @@ export class LapExplorer {
    * @param {HTMLElement} container
    * @param {{unit: object}} opts
    */
-  constructor(container, { unit }) {
+  constructor(container, { unit, onZoom }) {
     this.unit = unit;
+    this.warningEl = h('div', { class: 'explorer-warning' });
     this.sourceSelect = h('select', {
       class: 'map-source',
       'aria-label': 'Map',
@@ -78,7 +80,7 @@ export class LapExplorer {
       h(
         'div',
         { class: 'explorer' },
-        h('div', { class: 'explorer-charts' }, zoomHint, chartsEl),
+        h('div', { class: 'explorer-charts' }, this.warningEl, zoomHint, chartsEl),
         h(
           'div',
           { class: 'explorer-side' },
@@ -89,7 +91,7 @@ export class LapExplorer {
         ),
       ),
     );
-    this.charts = new TraceCharts(chartsEl, { onHover: (x) => this.hover(x) });
+    this.charts = new TraceCharts(chartsEl, { onHover: (x) => this.hover(x), onZoom });
     this.map = new TrackMap(mapEl);
     this.renderReadout(null);
   }
@@ -97,14 +99,16 @@ export class LapExplorer {
   /**
    * @param {{main: Lap, compare: Lap|null, delta: object|null,
    *          zones: Array<[number, number]>, sectors: Array<{x: number, label: string}>,
-   *          sources: object[]}} data
+   *          sources: object[], warning?: HTMLElement|null, zoom?: [number, number]|null}} data
    *   A Lap is {label, kind ('session'|'lap': the scales of its samples), foreign (from
    *   another document than the positions), samples, cols};
    *   `delta` is {x, seconds, ms, final, offset} on the main lap's distance (chart units).
    */
   show(data) {
     this.data = data;
+    this.warningEl.replaceChildren(...(data.warning ? [data.warning] : []));
     this.charts.setData({
+      zoom: data.zoom,
       unit: this.unit,
       main: data.main,
       compare: data.compare,
@@ -118,6 +122,7 @@ export class LapExplorer {
     );
     if (!data.sources.length)
       this.sourceSelect.append(h('option', { value: '' }, 'no positions in this document'));
+    this.map.setReason(data.noMap || null);
     if (data.sources.some((s) => s.id === prev)) this.sourceSelect.value = prev;
     this.sourceSelect.disabled = data.sources.length < 2;
     this.carsKey.hidden = !data.compare;

@@ -16,8 +16,11 @@ export class LapView {
     container,
     doc,
     library = { entries: [{ name: 'document', kind: 'lap', doc }], self: 0 },
+    saved = {},
   ) {
     this.doc = doc;
+    // The user's choices (reference, zoom), kept by the page for when this document is shown again.
+    this.saved = saved;
     this.library = library;
     this.entry = library.entries[library.self];
     this.root = h('div', { class: 'view view-lap' });
@@ -31,7 +34,15 @@ export class LapView {
     }
     const explorerEl = h('div');
     // Against a lap of another open document: a session, or another driver's lap.
-    this.reference = new ReferenceSelect(library, false, () => this.draw());
+    this.reference = new ReferenceSelect(
+      library,
+      false,
+      () => {
+        this.saved.zoom = null;
+        this.draw();
+      },
+      saved,
+    );
     this.root.append(
       tracesSection(
         [
@@ -47,7 +58,10 @@ export class LapView {
         explorerEl,
       ),
     );
-    this.explorer = new LapExplorer(explorerEl, { unit: this.unit });
+    this.explorer = new LapExplorer(explorerEl, {
+      unit: this.unit,
+      onZoom: (zoom) => (this.saved.zoom = zoom),
+    });
     this.sources = [];
     // GPS first when the document has it, else the dead-reckoned x/y.
     if (doc.coordinateSystem === 'gps') {
@@ -61,8 +75,21 @@ export class LapView {
 
   draw() {
     const main = chartLap(this.entry, 0, this.unit, `Lap ${this.doc.lapNumber}`, false);
-    const { compare, delta } = this.reference.against(main, 0, this.unit);
-    this.explorer.show({ main, compare, delta, zones: [], sectors: [], sources: this.sources });
+    const zoom = this.saved.zoom;
+    const against = this.reference.against(main, 0, this.unit);
+    this.explorer.show({
+      main,
+      compare: against.compare,
+      delta: against.delta,
+      zones: [],
+      sectors: [],
+      sources: this.sources,
+      noMap: this.sources.length
+        ? null
+        : 'No map: this lap document has neither GPS nor dead-reckoned positions.',
+      zoom,
+      warning: this.reference.warning(against, () => this.draw()),
+    });
   }
 
   header() {

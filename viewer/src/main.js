@@ -5,12 +5,18 @@ import { parseDocument } from './doc.js';
 import { SessionView } from './session-view.js';
 import { LapView } from './lap-view.js';
 
-const state = { docs: [], current: null, view: null };
+// What the user chose in each open document's view (lap, reference, zoom), kept
+// here rather than on the shared entries so that coming back to a document
+// shows it as it was left.
+const state = { docs: [], current: null, view: null, viewStates: new WeakMap() };
 const input = document.getElementById('file-input');
 const docSelect = document.getElementById('doc-select');
 const status = document.getElementById('status');
 const main = document.getElementById('main');
 const dropHint = document.getElementById('drop-overlay');
+
+/** The status line of each document, as it was when it opened. */
+const summaries = new WeakMap();
 
 const nextFrame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
 
@@ -31,17 +37,27 @@ function show(i) {
   const entry = state.docs[i];
   main.replaceChildren();
   const library = { entries: state.docs, self: i };
+  if (!state.viewStates.has(entry)) state.viewStates.set(entry, {});
+  const saved = state.viewStates.get(entry);
   state.view =
     entry.kind === 'session'
-      ? new SessionView(main, entry.doc, library)
-      : new LapView(main, entry.doc, library);
+      ? new SessionView(main, entry.doc, library, saved)
+      : new LapView(main, entry.doc, library, saved);
   document.body.dataset.kind = entry.kind;
-  if (entry.summary) setStatus(entry.summary);
+  if (summaries.has(entry)) setStatus(summaries.get(entry));
   document.title = `${entry.name} — telemetry viewer`;
 }
 
 /** Reads, recognises and shows one document; `getText` supplies its text. */
 async function open(name, size, getText) {
+  // The same file opened again is shown, not added a second time.
+  const again = state.docs.findIndex((d) => d.name === name && d.size === size);
+  if (again >= 0) {
+    show(again);
+    setStatus(`${name} is already open.`);
+    document.body.dataset.state = 'ready';
+    return;
+  }
   setStatus(`Opening ${name} (${sizeText(size)})…`, 'busy');
   document.body.dataset.state = 'loading';
   await nextFrame();
@@ -62,14 +78,17 @@ async function open(name, size, getText) {
     await nextFrame();
     const t3 = performance.now();
     const timing = { readMs: t1 - t0, parseMs: t2 - t1, renderMs: t3 - t2, totalMs: t3 - t0 };
-    entry.timing = timing;
-    window.__viewerTiming = timing;
+    // The time to open, for whoever measures the page (the Performance API's entries).
+    performance.measure('document opened', { start: t0, end: t3, detail: timing });
     const what =
       entry.kind === 'session'
         ? `session document, ${entry.doc.laps.length} laps`
         : `lap document, ${entry.doc.telemetrySamples.length} samples`;
-    entry.summary = `${name} (${sizeText(size)}): ${what}, opened in ${(timing.totalMs / 1000).toFixed(2)} s (read ${(timing.readMs / 1000).toFixed(2)} s, parse ${(timing.parseMs / 1000).toFixed(2)} s, draw ${(timing.renderMs / 1000).toFixed(2)} s)`;
-    setStatus(entry.summary);
+    summaries.set(
+      entry,
+      `${name} (${sizeText(size)}): ${what}, opened in ${(timing.totalMs / 1000).toFixed(2)} s (read ${(timing.readMs / 1000).toFixed(2)} s, parse ${(timing.parseMs / 1000).toFixed(2)} s, draw ${(timing.renderMs / 1000).toFixed(2)} s)`,
+    );
+    setStatus(summaries.get(entry));
     document.body.dataset.state = 'ready';
   } catch (e) {
     setStatus(`${name}: ${e.message}`, 'error');

@@ -80,6 +80,12 @@ export class TrackMap {
     this.draw();
   }
 
+  /** A plain sentence shown in place of the map when there is no path: why there is none. */
+  setReason(text) {
+    this.reason = text;
+    this.draw();
+  }
+
   /** @param {Array<{x: number, y: number, kind: 'main'|'compare'}>} markers world coordinates */
   setMarkers(markers) {
     this.markers = markers;
@@ -140,6 +146,7 @@ export class TrackMap {
     const v = this.view;
     if (!p || !v) {
       this.root.dataset.empty = 'true';
+      if (this.reason) this.legend.append(h('span', { class: 'map-reason' }, this.reason));
       this.drawMarkers();
       return;
     }

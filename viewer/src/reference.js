@@ -3,16 +3,30 @@ import { h } from './dom.js';
 import * as f from './format.js';
 import { LAP_KINDS, lapColumns, lapKind, lapKinds } from './doc.js';
 import { timeDelta } from './delta.js';
+import { trackDifferences } from './track-match.js';
+
+/** What a session document says of its track, for comparing laps of two documents; null for a lap document. */
+const trackOf = (entry) =>
+  entry.kind === 'session'
+    ? { name: entry.doc.session.track_name, config: entry.doc.session.track_config }
+    : null;
+
+// What is worked out from a document is kept beside it, keyed by the parsed
+// document, never written onto the document or its entry in the list, which
+// other parts of the page share.
+const lapLists = new WeakMap();
+const columnCache = new WeakMap();
 
 /**
  * The laps of an open document (`{name, kind, doc}`), worked out once:
  * `{index, number, lapTimeMs, samples, lapKind}`.
  */
 export function lapsOf(entry) {
-  if (!entry.laps) {
+  let laps = lapLists.get(entry.doc);
+  if (!laps) {
     if (entry.kind === 'session') {
       const kinds = lapKinds(entry.doc);
-      entry.laps = entry.doc.laps.map((l, i) => ({
+      laps = entry.doc.laps.map((l, i) => ({
         index: i,
         number: l.lap_number,
         lapTimeMs: l.lap_time_ms,
@@ -21,7 +35,7 @@ export function lapsOf(entry) {
       }));
     } else {
       const d = entry.doc;
-      entry.laps = [
+      laps = [
         {
           index: 0,
           number: d.lapNumber,
@@ -31,8 +45,9 @@ export function lapsOf(entry) {
         },
       ];
     }
+    lapLists.set(entry.doc, laps);
   }
-  return entry.laps;
+  return laps;
 }
 
 /** Complete laps of a document, fastest first (the earlier lap first among equal times). */
@@ -54,12 +69,13 @@ export function lapText(lap, star = false) {
  */
 export function chartLap(entry, index, unit, label, foreign) {
   const lap = lapsOf(entry)[index];
-  if (!entry.cols) entry.cols = new Map();
+  if (!columnCache.has(entry.doc)) columnCache.set(entry.doc, new Map());
+  const cache = columnCache.get(entry.doc);
   const key = `${index}:${unit.perD}`;
-  let cols = entry.cols.get(key);
+  let cols = cache.get(key);
   if (!cols) {
     cols = lapColumns(lap.samples, entry.kind, unit);
-    entry.cols.set(key, cols);
+    cache.set(key, cols);
   }
   return { label, kind: entry.kind, foreign, samples: lap.samples, lapTimeMs: lap.lapTimeMs, cols };
 }
@@ -103,6 +119,7 @@ export function chartDelta(main, ref, unit) {
     ms: d.delta,
     seconds: smoothed(d.delta, 3).map((v) => (v === null ? null : v / 1000)),
     final: d.final,
+    lineToLine: d.lineToLine,
     offset: d.offset,
   };
 }
@@ -118,10 +135,17 @@ export class ReferenceSelect {
    * @param {boolean} auto whether to offer (and start with) the automatic choice
    * @param {() => void} onChange
    */
-  constructor(library, auto, onChange) {
+  constructor(library, auto, onChange, saved = {}) {
     this.library = library;
     this.auto = auto;
-    this.el = h('select', { id: 'reference-select', onchange: onChange });
+    this.saved = saved;
+    this.el = h('select', {
+      id: 'reference-select',
+      onchange: () => {
+        saved.ref = this.el.value;
+        onChange();
+      },
+    });
     this.autoOption = auto ? h('option', { value: 'auto' }, 'Fastest complete lap') : null;
     const groups = library.entries.map((entry, di) => {
       const own = di === library.self;
@@ -130,13 +154,22 @@ export class ReferenceSelect {
       return h(
         'optgroup',
         { label: own ? 'This document' : entry.name },
-        lapsOf(entry).map((lap) => h('option', { value: `${di}:${lap.index}` }, lapText(lap))),
+        // A lap of another document names it, so that the closed list says where it comes from.
+        lapsOf(entry).map((lap) =>
+          h(
+            'option',
+            { value: `${di}:${lap.index}` },
+            own ? lapText(lap) : `${lapText(lap)} · ${entry.name}`,
+          ),
+        ),
       );
     });
     this.el.append(
       ...[this.autoOption, h('option', { value: 'none' }, 'none'), ...groups].filter(Boolean),
     );
     this.el.value = auto ? 'auto' : 'none';
+    if (saved.ref && [...this.el.options].some((o) => o.value === saved.ref))
+      this.el.value = saved.ref;
   }
 
   /** The reference for the chosen lap of this document: {doc, lap} or null. */
@@ -165,7 +198,7 @@ export class ReferenceSelect {
    */
   against(main, chosen, unit) {
     const ref = this.resolve(chosen);
-    if (!ref) return { ref, compare: null, delta: null };
+    if (!ref) return { ref, compare: null, delta: null, mismatch: [] };
     const entry = this.library.entries[ref.doc];
     const own = ref.doc === this.library.self;
     const number = lapsOf(entry)[ref.lap].number;
@@ -176,7 +209,57 @@ export class ReferenceSelect {
       own ? `Lap ${number} (reference)` : `Lap ${number} of ${entry.name}`,
       !own,
     );
-    return { ref, compare, delta: chartDelta(main, compare, unit) };
+    // A lap of another document may come from another track: then the delta means nothing,
+    // and is left out unless the user asks for it.
+    const self = this.library.entries[this.library.self];
+    const mismatch = own
+      ? []
+      : trackDifferences(
+          { kind: main.kind, samples: main.samples, track: trackOf(self) },
+          { kind: compare.kind, samples: compare.samples, track: trackOf(entry) },
+        );
+    const hidden = mismatch.length > 0 && this.saved.insist !== this.el.value;
+    return {
+      ref,
+      compare,
+      delta: hidden ? null : chartDelta(main, compare, unit),
+      mismatch,
+      hidden,
+    };
+  }
+
+  /**
+   * A warning that the reference seems to come from another track, with a
+   * button to show the delta all the same (`redraw` draws again); null when
+   * nothing differs.
+   */
+  warning(result, redraw) {
+    if (!result.mismatch.length) return null;
+    return h(
+      'div',
+      { class: 'track-warning', role: 'alert' },
+      h('b', null, 'The reference seems to come from another track or layout: '),
+      `${result.mismatch.join('; ')}. `,
+      result.hidden
+        ? h(
+            'span',
+            null,
+            'The time delta is hidden. ',
+            h(
+              'button',
+              {
+                type: 'button',
+                class: 'link insist',
+                onclick: () => {
+                  this.saved.insist = this.el.value;
+                  redraw();
+                },
+              },
+              'Show the delta anyway',
+            ),
+          )
+        : 'The time delta is shown as asked, but compares laps of different tracks.',
+    );
   }
 
   /** The list with its label. */

@@ -9,15 +9,15 @@ import {
   bestSectors,
   distanceUnit,
   fastestCompleteIndex,
+  gapToTheoretical,
   initialLapIndex,
   sectorBoundarySamples,
   theoreticalBest,
   trailShare,
-  wholeSectorSum,
   wholeSectors,
 } from './doc.js';
 import { LapExplorer, tracesSection } from './explorer.js';
-import { gpsSource, hasGps, outlineSource } from './positions.js';
+import { deadReckoningSource, gpsSource, hasGps, outlineSource } from './positions.js';
 import { ReferenceSelect, chartLap, lapText, lapsOf } from './reference.js';
 import { lapTimeChart } from './lap-chart.js';
 import { carState, carStateTable } from './car-state.js';
@@ -26,9 +26,11 @@ const speedCell = (v) =>
   cell(h('span', null, f.kmh(v), h('small', null, f.ms(v))), v, { class: 'num' });
 
 const THEORETICAL_RULE =
-  'Theoretical best: the sum of the best time of each sector, taken only from sectors driven in full. ' +
-  'A lap is set against it with the sum of its own sector times, which run from its first sample to its last, ' +
-  'one sample interval short of the lap time.';
+  'Theoretical best: the sum of the best time of each sector, taken only from sectors driven in full, ' +
+  "stated as a lap time. Sector times run from a lap's first sample to its last, one sample interval " +
+  'short of the lap time, so the interval that closes the lap holding the best last sector is added: ' +
+  'a lap that holds every best sector has its own lap time as the theoretical best. ' +
+  "A lap's gap to it is its lap time minus the theoretical best (laps whose sectors are all driven in full).";
 
 const KIND_ORDER = { complete: 0, out: 1, in: 2, incomplete: 3 };
 
@@ -42,8 +44,11 @@ export class SessionView {
     container,
     doc,
     library = { entries: [{ name: 'document', kind: 'session', doc }], self: 0 },
+    saved = {},
   ) {
     this.doc = doc;
+    // The user's choices (lap, reference, zoom), kept by the page for when this document is shown again.
+    this.saved = saved;
     this.library = library;
     this.entry = library.entries[library.self];
     this.root = h('div', { class: 'view view-session' });
@@ -57,7 +62,10 @@ export class SessionView {
     this.sectors = bestSectors(doc.laps);
     this.theoretical = theoreticalBest(doc.laps, this.sectors);
     this.car = carState(doc.laps);
-    this.chosen = initialLapIndex(doc, this.kinds);
+    this.chosen =
+      Number.isInteger(saved.lap) && saved.lap < doc.laps.length
+        ? saved.lap
+        : initialLapIndex(doc, this.kinds);
     this.gps = new Map();
     this.sort = { col: null, dir: 1 };
 
@@ -87,7 +95,15 @@ export class SessionView {
     this.lapSelect.append(
       ...this.laps.map((l, i) => h('option', { value: String(i) }, lapText(l, i === this.fastest))),
     );
-    this.reference = new ReferenceSelect(library, true, () => this.choose(this.chosen));
+    this.reference = new ReferenceSelect(
+      library,
+      true,
+      () => {
+        this.saved.zoom = null;
+        this.choose(this.chosen);
+      },
+      saved,
+    );
     const explorerEl = h('div');
     this.zonesEl = h('section', { class: 'zones' });
     this.root.append(
@@ -109,8 +125,12 @@ export class SessionView {
       this.zonesEl,
       carStateTable(this.car, doc.laps, this.kinds),
     );
-    this.explorer = new LapExplorer(explorerEl, { unit: this.unit });
+    this.explorer = new LapExplorer(explorerEl, {
+      unit: this.unit,
+      onZoom: (zoom) => (this.saved.zoom = zoom),
+    });
     this.outline = outlineSource(doc.track_outline, this.best >= 0 ? doc.laps[this.best] : null);
+    this.reckoned = new Map();
     this.choose(this.chosen);
   }
 
@@ -176,10 +196,7 @@ export class SessionView {
     const fastestMs = this.fastest >= 0 ? laps[this.fastest].lap_time_ms : null;
     const gap = (i) =>
       this.kinds[i] === 'complete' && fastestMs !== null ? laps[i].lap_time_ms - fastestMs : null;
-    const toTheoretical = (i) => {
-      const sum = this.theoretical === null ? null : wholeSectorSum(laps[i], this.sectors.count);
-      return sum === null ? null : sum - this.theoretical;
-    };
+    const toTheoretical = (i) => gapToTheoretical(laps[i], this.sectors.count, this.theoretical);
     const num = (v) => (v === null ? Infinity : v);
     const cols = [
       { key: 'lap', label: 'Lap', sort: (l) => l.lap_number },
@@ -387,11 +404,16 @@ export class SessionView {
 
   /** Shows lap `i` against the reference chosen in the list. */
   choose(i) {
+    // Another lap is shown whole; the same lap again (another reference) keeps its zoom.
+    if (i !== this.saved.lap) this.saved.zoom = null;
+    const zoom = this.saved.zoom;
     this.chosen = i;
+    this.saved.lap = i;
     this.lapSelect.value = String(i);
     const lap = this.doc.laps[i];
     const main = chartLap(this.entry, i, this.unit, `Lap ${lap.lap_number}`, false);
-    const { ref, compare, delta } = this.reference.against(main, i, this.unit);
+    const against = this.reference.against(main, i, this.unit);
+    const { ref, compare, delta } = against;
     // A reference from this document is marked in the table and the lap-time chart.
     const ownRef = ref && ref.doc === this.library.self ? ref.lap : -1;
     for (const tr of this.rows) {
@@ -405,18 +427,56 @@ export class SessionView {
       x: main.cols.x[idx],
       label: `S${k + 2}`,
     }));
-    // The outline first, unless it covers only part of a lap and the lap has GPS.
-    const sources = [];
+    const { sources, reason } = this.mapSources(i);
+    this.explorer.show({
+      main,
+      compare,
+      delta,
+      zones,
+      sectors,
+      sources,
+      noMap: reason,
+      zoom,
+      warning: this.reference.warning(against, () => this.choose(this.chosen)),
+    });
+    this.renderZones(lap, main.cols);
+  }
+
+  /**
+   * The map's sources for lap `i`, the first one shown: the outline when it covers a whole lap,
+   * else the lap's GPS; without either, a path worked out from the heading and speed of a
+   * complete lap. `reason` says why there is no map when there is none.
+   */
+  mapSources(i) {
+    const lap = this.doc.laps[i];
     if (!this.gps.has(i))
       this.gps.set(i, hasGps(lap.samples) ? gpsSource(lap.samples, 'session') : null);
     const gps = this.gps.get(i);
-    if (this.outline) sources.push(this.outline);
-    if (gps) {
-      if (this.outline && this.outline.coverage < 0.9) sources.unshift(gps);
-      else sources.push(gps);
+    const outline = this.outline;
+    const whole = outline && outline.coverage >= 0.9;
+    const sources = [];
+    if (whole) sources.push(outline);
+    if (gps) sources.push(gps);
+    if (!whole && !gps) {
+      const complete = this.kinds[i] === 'complete' ? i : this.fastest;
+      if (complete >= 0) {
+        if (!this.reckoned.has(complete)) {
+          const what = `lap ${this.doc.laps[complete].lap_number}`;
+          this.reckoned.set(
+            complete,
+            deadReckoningSource(this.doc.laps[complete], 'session', what),
+          );
+        }
+        const dr = this.reckoned.get(complete);
+        if (dr) sources.push(dr);
+      }
     }
-    this.explorer.show({ main, compare, delta, zones, sectors, sources });
-    this.renderZones(lap, main.cols);
+    if (outline && !whole) sources.push(outline);
+    let reason = null;
+    if (!sources.length)
+      reason =
+        'No map: this session has no GPS and no track outline, and no complete lap whose heading gives its path.';
+    return { sources, reason };
   }
 
   /** x ranges covered by a zone, in the chart's distance unit and the lap's unwrapped distance. */

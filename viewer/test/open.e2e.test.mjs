@@ -29,6 +29,18 @@ test('files that are not documents are refused with a reason, and the page goes 
     ['empty.json', '', /empty/],
     ['broken.json', '{"laps": [', /not valid JSON/],
     ['other.json', '{"name": "something else"}', /Not a session document/],
+    // Documents that claim a kind but lack what it holds are refused whole, saying what is missing.
+    [
+      'half-session.json',
+      '{"laps":[{"lap_number":1}],"session":{"track_name":"X"}}',
+      /Not a valid session document: "session" has no .*lap 1 of "laps" has no "braking_zones", "lap_time_ms", "samples", "summary"/,
+    ],
+    ['empty-session.json', '{"laps":[],"session":{}}', /"session" has no "air_temp_c"/],
+    [
+      'half-lap.json',
+      '{"telemetrySamples":[],"lapNumber":3}',
+      /Not a valid lap document: the document has no "brakingZones", .*"lapTimeMs"/,
+    ],
   ];
   const { page, errors } = await openPage(browser.context);
   for (const [name, text, why] of files) {
@@ -37,9 +49,15 @@ test('files that are not documents are refused with a reason, and the page goes 
     assert.equal(await page.getAttribute('body', 'data-state'), 'error');
     assert.equal(await page.getAttribute('#status', 'data-kind'), 'error');
     assert.match(await page.textContent('#status'), why);
+    assert.doesNotMatch(await page.textContent('#status'), /undefined/);
+    assert.equal(await page.locator('#doc-select option').count(), 0, `${name} is not listed`);
   }
   await loadFiles(page, [example('short-track-partial.runpick-1').path]);
   assert.equal(await page.getAttribute('body', 'data-kind'), 'lap');
+  // The same file opened again is shown, not listed twice.
+  await loadFiles(page, [example('short-track-partial.runpick-1').path]);
+  assert.equal(await page.locator('#doc-select option').count(), 1);
+  assert.match(await page.textContent('#status'), /already open/);
   // The busy status draws its spinner with borders: no character that needs a font the machine may lack.
   const spinner = await page.evaluate(() => {
     const status = document.getElementById('status');
@@ -98,7 +116,9 @@ test('an hour-long session opens within seconds and stays responsive', async (t)
   let best = null;
   for (let attempt = 0; attempt < 3 && !(best && best.timing.totalMs < 2000); attempt++) {
     const opened = await openPage(browser.context, [path]);
-    const openedTiming = await opened.page.evaluate(() => window.__viewerTiming);
+    const openedTiming = await opened.page.evaluate(
+      () => performance.getEntriesByName('document opened').at(-1).detail,
+    );
     if (best && best.timing.totalMs <= openedTiming.totalMs) {
       await opened.page.close();
     } else {
@@ -234,9 +254,27 @@ test('documents without laps, outline, positions or sectors still show what they
       async (page) => {
         assert.equal(await page.locator('#laps-table tbody tr').count(), 2);
         assert.equal(await page.locator('#laps-table th[data-col=s1]').count(), 0);
-        assert.equal(await page.getAttribute('.map', 'data-empty'), 'true');
+        // No GPS and no outline: the map is worked out from the heading and speed of a complete lap,
+        // and the car is placed on it by its lap distance.
+        assert.equal(await page.getAttribute('.map', 'data-empty'), 'false');
+        assert.deepEqual(await page.locator('select.map-source option').allTextContents(), [
+          'Dead reckoning (lap 3)',
+        ]);
         await hoverTrace(page, 0.5);
-        assert.equal(await page.getAttribute('.map', 'data-markers'), '');
+        assert.match(await page.getAttribute('.map', 'data-markers'), /main:\d/);
+        await screenshot(page, 'no-gps-dead-reckoning.png');
+      },
+    ],
+    [
+      // Without a heading either, the page says why there is no map.
+      'no-heading.json',
+      {
+        ...bare,
+        laps: bare.laps.map((l) => ({ ...l, samples: l.samples.map(({ yw, ...s }) => s) })),
+      },
+      async (page) => {
+        assert.equal(await page.getAttribute('.map', 'data-empty'), 'true');
+        assert.match(await page.textContent('.map-reason'), /no GPS and no track outline/);
       },
     ],
     [

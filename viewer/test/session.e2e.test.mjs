@@ -38,7 +38,9 @@ test('header shows the session in driver units', async () => {
     await page.getAttribute('.doc-header .item[data-key=best_complete]', 'title'),
     /does not start at the line/,
   );
-  assert.equal(await value('theoretical_best'), '1:20.633');
+  // Best sectors 1 and 2 of lap 3 (80.649 s) and 3 of lap 2, stated as a lap time: the sector times
+  // add up to 1:20.633, and lap 2 is closed 17 ms after its last sample.
+  assert.equal(await value('theoretical_best'), '1:20.650');
   assert.equal(await value('track_length_km'), '4.300 km');
 });
 
