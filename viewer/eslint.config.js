@@ -14,8 +14,8 @@ export default [
     languageOptions: { globals: { ...globals.node } },
   },
   {
-    // The tests run in Node and hand functions to the page, which run in the browser.
-    files: ['test/**/*.mjs'],
+    // The tests and the benchmark run in Node and hand functions to the page, which run in the browser.
+    files: ['test/**/*.mjs', 'scripts/benchmark.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
     rules: { 'no-unused-vars': ['error', { ignoreRestSiblings: true }] },
   },

@@ -393,7 +393,10 @@ export class TraceCharts {
     if (this.zooming) return;
     this.zooming = true;
     const { min, max } = u.scales.x;
-    for (const p of this.plots) if (p !== u) p.setScale('x', { min, max });
+    // A chart already at this range is not drawn again (every chart takes new data at once).
+    for (const p of this.plots)
+      if (p !== u && (p.scales.x.min !== min || p.scales.x.max !== max))
+        p.setScale('x', { min, max });
     this.zooming = false;
     this.onZoom(this.zoomed ? [min, max] : null);
   }

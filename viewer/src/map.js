@@ -166,23 +166,38 @@ export class TrackMap {
         }
       }
       const span = hi > lo ? hi - lo : 1;
+      // Segments between points at least a pixel apart, gathered by colour: a lap of ten
+      // thousand samples is drawn as a few hundred strokes' worth of lines.
       const buckets = Array.from({ length: BUCKETS }, () => []);
-      for (let i = 1; i < n; i++) {
-        const s = p.speeds[i];
-        const b = Number.isFinite(s)
-          ? Math.min(BUCKETS - 1, Math.floor(((s - lo) / span) * BUCKETS))
-          : 0;
-        buckets[b].push(i);
+      let prev = -1;
+      let px = NaN;
+      let py = NaN;
+      for (let i = 0; i < n; i++) {
+        if (!Number.isFinite(p.xs[i]) || !Number.isFinite(p.ys[i])) {
+          prev = -1;
+          continue;
+        }
+        const [x, y] = v.toPx(p.xs[i], p.ys[i]);
+        if (prev >= 0 && Math.abs(x - px) < 1 && Math.abs(y - py) < 1 && i < n - 1) continue;
+        if (prev >= 0) {
+          const sp = p.speeds[i];
+          const b = Number.isFinite(sp)
+            ? Math.min(BUCKETS - 1, Math.floor(((sp - lo) / span) * BUCKETS))
+            : 0;
+          buckets[b].push(px, py, x, y);
+        }
+        prev = i;
+        px = x;
+        py = y;
       }
       ctx.lineWidth = 3;
-      buckets.forEach((idx, b) => {
-        if (!idx.length) return;
+      buckets.forEach((seg, b) => {
+        if (!seg.length) return;
         ctx.strokeStyle = speedColor((b + 0.5) / BUCKETS);
         ctx.beginPath();
-        for (const i of idx) {
-          if (![p.xs[i - 1], p.ys[i - 1], p.xs[i], p.ys[i]].every(Number.isFinite)) continue;
-          ctx.moveTo(...v.toPx(p.xs[i - 1], p.ys[i - 1]));
-          ctx.lineTo(...v.toPx(p.xs[i], p.ys[i]));
+        for (let k = 0; k < seg.length; k += 4) {
+          ctx.moveTo(seg[k], seg[k + 1]);
+          ctx.lineTo(seg[k + 2], seg[k + 3]);
         }
         ctx.stroke();
       });
