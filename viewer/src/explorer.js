@@ -91,8 +91,17 @@ export class LapExplorer {
         ),
       ),
     );
-    this.charts = new TraceCharts(chartsEl, { onHover: (x) => this.hover(x), onZoom });
-    this.map = new TrackMap(mapEl);
+    // A zoom of the traces zooms the map onto the same stretch of the lap.
+    const lapFraction = (v) => v / unit.perD / 10000;
+    this.charts = new TraceCharts(chartsEl, {
+      onHover: (x) => this.hover(x),
+      onZoom: (zoom) => {
+        this.map.setFocus(zoom ? zoom.map(lapFraction) : null);
+        if (onZoom) onZoom(zoom);
+      },
+    });
+    // A click on the map zooms the traces onto the stretch of the lap around that point.
+    this.map = new TrackMap(mapEl, { onPick: (fraction) => this.zoomAround(fraction) });
     this.renderReadout(null);
   }
 
@@ -142,6 +151,19 @@ export class LapExplorer {
 
   zoomTo(a, b) {
     this.charts.zoomTo(a, b);
+  }
+
+  /**
+   * Zooms onto a stretch of 4 % of a lap around a lap fraction, on the copy of that place
+   * nearest the middle of the shown lap.
+   */
+  zoomAround(fraction) {
+    const lap = 10000 * this.unit.perD;
+    const [lo, hi] = this.charts.mainRange || [0, lap];
+    let at = fraction * lap;
+    while (at < lo) at += lap;
+    while (at > hi) at -= lap;
+    this.zoomTo(at - lap * 0.02, at + lap * 0.02);
   }
 
   /** Place of a sample on the map; a sample without positions of this kind goes where the main lap was at its lap distance. */

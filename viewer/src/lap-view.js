@@ -5,6 +5,7 @@ import { LAP_KINDS, LAP_KIND_RULE, distanceUnit } from './doc.js';
 import { LapExplorer, tracesSection } from './explorer.js';
 import { gpsSource, xySource } from './positions.js';
 import { ReferenceSelect, chartLap, lapsOf } from './reference.js';
+import { CornerPanel } from './corner-table.js';
 
 export class LapView {
   /**
@@ -33,6 +34,9 @@ export class LapView {
       return;
     }
     const explorerEl = h('div');
+    this.corners = new CornerPanel({
+      zoom: (a, b) => this.explorer.zoomTo(a * this.unit.perD, b * this.unit.perD),
+    });
     // Against a lap of another open document: a session, or another driver's lap.
     this.reference = new ReferenceSelect(
       library,
@@ -57,6 +61,7 @@ export class LapView {
         ],
         explorerEl,
       ),
+      this.corners.el,
     );
     this.explorer = new LapExplorer(explorerEl, {
       unit: this.unit,
@@ -89,6 +94,12 @@ export class LapView {
         : 'No map: this lap document has neither GPS nor dead-reckoned positions.',
       zoom,
       warning: this.reference.warning(against, () => this.draw()),
+    });
+    this.corners.show({
+      main,
+      compare: against.compare,
+      delta: against.delta,
+      unit: this.unit,
     });
   }
 

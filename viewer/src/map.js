@@ -46,8 +46,24 @@ function niceLength(target) {
   return p;
 }
 
+/** Whether a lap fraction lies within [a, b] (fractions that may run past either end of the lap). */
+function withinLap(v, a, b) {
+  if (b - a >= 1) return true;
+  const lo = a - Math.floor(a);
+  const hi = lo + (b - a);
+  const w = v - Math.floor(v);
+  return (w >= lo && w <= hi) || (w + 1 >= lo && w + 1 <= hi);
+}
+
 export class TrackMap {
-  constructor(container) {
+  /**
+   * @param {HTMLElement} container
+   * @param {{onPick?: (fraction: number) => void}} opts `onPick` gets the lap fraction of the
+   *   point of the path nearest to a click
+   */
+  constructor(container, { onPick } = {}) {
+    this.focus = null;
+    this.onPick = onPick;
     this.base = h('canvas', { class: 'map-base' });
     this.top = h('canvas', { class: 'map-top' });
     this.legend = h('div', { class: 'map-legend' });
@@ -63,6 +79,38 @@ export class TrackMap {
       this.draw();
     });
     this.ro.observe(this.root);
+    this.top.addEventListener('click', (e) => this.pick(e));
+  }
+
+  /** Shows only the part of the path between two lap fractions (null: all of it). */
+  setFocus(range) {
+    const same =
+      range === this.focus ||
+      (range && this.focus && range[0] === this.focus[0] && range[1] === this.focus[1]);
+    if (same) return;
+    this.focus = range;
+    this.draw();
+  }
+
+  pick(e) {
+    const p = this.path;
+    const v = this.view;
+    if (!this.onPick || !p || !v || !p.dist) return;
+    const r = this.top.getBoundingClientRect();
+    const cx = e.clientX - r.left;
+    const cy = e.clientY - r.top;
+    let best = -1;
+    let gap = Infinity;
+    for (let i = 0; i < p.xs.length; i++) {
+      if (!Number.isFinite(p.xs[i]) || !Number.isFinite(p.ys[i])) continue;
+      const [x, y] = v.toPx(p.xs[i], p.ys[i]);
+      const g = Math.hypot(x - cx, y - cy);
+      if (g < gap) {
+        gap = g;
+        best = i;
+      }
+    }
+    if (best >= 0 && gap <= 20) this.onPick(p.dist[best]);
   }
 
   /**
@@ -109,16 +157,24 @@ export class TrackMap {
     let maxX = -Infinity;
     let minY = Infinity;
     let maxY = -Infinity;
+    const focus = this.focus && p.dist ? this.focus : null;
     for (let i = 0; i < p.xs.length; i++) {
       const x = p.xs[i];
       const y = p.ys[i];
       if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
+      if (focus && !withinLap(p.dist[i], focus[0], focus[1])) continue;
       if (x < minX) minX = x;
       if (x > maxX) maxX = x;
       if (y < minY) minY = y;
       if (y > maxY) maxY = y;
     }
-    if (!Number.isFinite(minX)) return;
+    if (!Number.isFinite(minX) || (focus && maxX - minX < 1e-9 && maxY - minY < 1e-9)) {
+      if (focus) {
+        this.focus = null;
+        this.layout();
+      }
+      return;
+    }
     const pad = 16;
     const spanX = Math.max(maxX - minX, 1e-12);
     const spanY = Math.max(maxY - minY, 1e-12);

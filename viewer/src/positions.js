@@ -36,6 +36,11 @@ export function gpsProjection(samples, kind) {
   };
 }
 
+/** The lap distance of every sample as a fraction of a lap. */
+function lapFractions(samples) {
+  return samples.map((s) => s.d / 10000);
+}
+
 function speedsKmh(samples) {
   return samples.map((s) => (typeof s.s === 'number' ? s.s * 3.6 : NaN));
 }
@@ -74,6 +79,7 @@ export function gpsSource(samples, kind) {
       xs: pts.map((p) => (p ? p.x : NaN)),
       ys: pts.map((p) => (p ? p.y : NaN)),
       speeds: speedsKmh(samples),
+      dist: lapFractions(samples),
       metresPerUnit: 1,
       estimated: false,
       caption: 'GPS positions',
@@ -97,6 +103,7 @@ export function xySource(samples) {
       xs,
       ys,
       speeds: speedsKmh(samples),
+      dist: lapFractions(samples),
       metresPerUnit: len > 0 && metres > 0 ? metres / len : null,
       estimated: true,
       caption: 'dead-reckoned positions (scale estimated from speed)',
@@ -138,6 +145,7 @@ export function outlineSource(outline, bestLap) {
     path: {
       xs,
       ys,
+      dist,
       metresPerUnit: len > 0 && metres > 0 ? metres / len : null,
       estimated: true,
       caption: `track outline, ${pts.length} points${coverage < 0.9 ? `, covering ${Math.round(coverage * 100)} % of a lap` : ''} (scale estimated from speed)`,
@@ -183,6 +191,7 @@ export function deadReckoningSource(lap, kind, what) {
       xs,
       ys,
       speeds: speedsKmh(samples),
+      dist,
       metresPerUnit: 1,
       estimated: true,
       caption: `worked out from the heading and speed of ${what} (no GPS in this document)`,

@@ -120,6 +120,7 @@ export function chartDelta(main, ref, unit) {
     seconds: smoothed(d.delta, 3).map((v) => (v === null ? null : v / 1000)),
     final: d.final,
     lineToLine: d.lineToLine,
+    raw: d,
     offset: d.offset,
   };
 }

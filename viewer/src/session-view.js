@@ -21,6 +21,7 @@ import { deadReckoningSource, gpsSource, hasGps, outlineSource } from './positio
 import { ReferenceSelect, chartLap, lapText, lapsOf } from './reference.js';
 import { lapTimeChart } from './lap-chart.js';
 import { carState, carStateTable } from './car-state.js';
+import { CornerPanel } from './corner-table.js';
 
 const speedCell = (v) =>
   cell(h('span', null, f.kmh(v), h('small', null, f.ms(v))), v, { class: 'num' });
@@ -106,6 +107,9 @@ export class SessionView {
     );
     const explorerEl = h('div');
     this.zonesEl = h('section', { class: 'zones' });
+    this.corners = new CornerPanel({
+      zoom: (a, b) => this.explorer.zoomTo(a * this.unit.perD, b * this.unit.perD),
+    });
     this.root.append(
       tracesSection(
         [
@@ -122,6 +126,7 @@ export class SessionView {
         ],
         explorerEl,
       ),
+      this.corners.el,
       this.zonesEl,
       carStateTable(this.car, doc.laps, this.kinds),
     );
@@ -439,6 +444,7 @@ export class SessionView {
       zoom,
       warning: this.reference.warning(against, () => this.choose(this.chosen)),
     });
+    this.corners.show({ main, compare, delta, unit: this.unit });
     this.renderZones(lap, main.cols);
   }
 
