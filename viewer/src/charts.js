@@ -3,18 +3,33 @@
 import uPlot from 'uplot';
 import { h } from './dom.js';
 import { signedSeconds } from './format.js';
+import { CHANNELS, DEFAULT_CHANNELS } from './channels.js';
 
+/** Colours of the shown lap's channels; channels not named take the palette's in turn. */
 const COLORS = {
   delta: '#444c56',
-  speed: '#1f6fb4',
-  throttle: '#2a9d3a',
-  brake: '#d62728',
-  gear: '#7b4fb5',
-  steer: '#e07b00',
+  s: '#1f6fb4',
+  th: '#2a9d3a',
+  b: '#d62728',
+  g: '#7b4fb5',
+  st: '#e07b00',
+  r: '#8c564b',
+  la: '#1f6fb4',
+  lo: '#d62728',
+  abs: '#d62728',
+  tc: '#2a9d3a',
+  pi: '#1f6fb4',
+  ro: '#e07b00',
 };
+const PALETTE = ['#1f6fb4', '#d62728', '#2a9d3a', '#e07b00', '#7b4fb5', '#8c564b'];
+const colorOf = (id, k) => COLORS[id] ?? PALETTE[k % PALETTE.length];
+/** The colour of a further lap ('overlay-K'). */
+const lapColor = (style) => OVERLAY_COLORS[Number(style.split('-')[1]) % OVERLAY_COLORS.length];
 
 /** The reference lap's colour in every chart: apart from every channel's colour, not only dashed. */
 export const REFERENCE_COLOR = 'rgba(17, 17, 17, 0.8)';
+/** Colours of further laps laid over the shown one and its reference, one colour each. */
+export const OVERLAY_COLORS = ['#17becf', '#e377c2'];
 
 // The time delta comes first; it is drawn only when there is a reference.
 const DELTA_CHART = {
@@ -36,43 +51,67 @@ const DELTA_CHART = {
   series: [['delta', 'Delta']],
 };
 
-const CHARTS = [
-  { key: 'speed', title: 'Speed', unit: 'km/h', height: 200, series: [['speed', 'Speed']] },
-  {
-    key: 'pedals',
-    title: 'Throttle / brake',
-    unit: '%',
-    height: 140,
-    range: [-2, 102],
-    series: [
-      ['throttle', 'Throttle'],
-      ['brake', 'Brake'],
-    ],
-  },
-  {
+/** Symmetric about zero, so that left and right read alike. */
+const symmetric = (least) => (u, min, max) => {
+  const m = Math.max(Math.abs(min ?? 0), Math.abs(max ?? 0), least) * 1.1;
+  return [-m, m];
+};
+
+/**
+ * How the charts of channels look: by the chart they are drawn in (a group of
+ * channels of one unit, or one channel): its key, title, height and scale.
+ */
+const CHART_LOOK = {
+  s: { key: 'speed', height: 200 },
+  pedals: { key: 'pedals', title: 'Throttle / brake', range: [-2, 102] },
+  g: {
     key: 'gear',
-    title: 'Gear',
-    unit: '',
     height: 110,
-    stepped: true,
     range: (u, min, max) => [Math.min(0, min ?? 0) - 0.5, Math.max(1, max ?? 1) + 0.5],
     incrs: [1, 2, 5, 10],
     space: 14,
-    series: [['gear', 'Gear']],
   },
-  {
-    key: 'steer',
-    title: 'Steering',
-    unit: '°',
-    height: 200,
-    // Symmetric about straight ahead, so left and right read alike.
-    range: (u, min, max) => {
-      const m = Math.max(Math.abs(min ?? 0), Math.abs(max ?? 0), 10) * 1.1;
-      return [-m, m];
-    },
-    series: [['steer', 'Steering']],
-  },
-];
+  st: { key: 'steer', height: 150, range: symmetric(10) },
+  accel: { title: 'Acceleration', range: symmetric(0.5) },
+  yr: { range: symmetric(5) },
+  attitude: { title: 'Pitch / roll', range: symmetric(0.5) },
+  aids: { title: 'Driver aids', height: 90, range: [-0.1, 1.1], incrs: [1], space: 14 },
+  drs: { height: 90, range: [-0.1, 1.1], incrs: [1], space: 14 },
+  'tyre-temp': { title: 'Tyre temperature' },
+  'tyre-wear': { title: 'Tread left' },
+};
+
+/**
+ * The charts for the chosen channels (ids of `channels.js`), in the order of
+ * the channel list: channels of one group share a chart.
+ */
+export function chartDefs(ids) {
+  const chosen = new Set(ids);
+  const defs = [];
+  const byKey = new Map();
+  for (const c of CHANNELS) {
+    if (!chosen.has(c.id)) continue;
+    const look = CHART_LOOK[c.group ?? c.id] ?? {};
+    const key = look.key ?? c.group ?? c.id;
+    if (!byKey.has(key)) {
+      const def = {
+        key,
+        title: look.title ?? c.label,
+        unit: c.unit,
+        height: look.height ?? 140,
+        stepped: !!c.stepped,
+        range: look.range,
+        incrs: look.incrs,
+        space: look.space,
+        series: [],
+      };
+      byKey.set(key, def);
+      defs.push(def);
+    }
+    byKey.get(key).series.push([c.id, c.label]);
+  }
+  return defs;
+}
 
 let syncCounter = 0;
 
@@ -156,54 +195,66 @@ export class TraceCharts {
       return;
     }
     const { unit, main, compare, delta, zones, sectors, zoom } = data;
+    const others = data.others || [];
     this.zones = zones || [];
     this.sectors = sectors || [];
-    const fields = ['speed', 'throttle', 'brake', 'gear', 'steer'];
+    const channelDefs = chartDefs(data.channels || DEFAULT_CHANNELS);
+    const ids = channelDefs.flatMap((def) => def.series.map(([id]) => id));
     // The shown lap's distances and columns, with the delta beside them; the delta may hold
     // one point more than the samples, the end of the lap, where the traces have no value.
     const n = main.cols.x.length;
     const extra = delta ? delta.x.length - n : 0;
     const xs = extra > 0 ? [...main.cols.x, ...delta.x.slice(n)] : main.cols.x;
-    const own = Object.fromEntries(
-      fields.map((f) => [
-        f,
-        extra > 0 ? [...main.cols[f], ...new Array(extra).fill(null)] : main.cols[f],
-      ]),
-    );
+    const own = {};
+    for (const id of ids) {
+      const col = main.cols.column(id);
+      own[id] = extra > 0 ? [...col, ...new Array(extra).fill(null)] : col;
+    }
     if (delta) own.delta = delta.seconds;
-    // The reference on the same distances; the traces span the shown lap, and a reference
-    // that reaches further is cut at its ends.
-    const columnsOf = [
-      own,
-      compare &&
-        Object.fromEntries(
-          fields.map((f) => [f, resample(compare.cols.x, compare.cols[f], xs, f === 'gear')]),
+    // The other laps on the same distances; the traces span the shown lap, and a lap that
+    // reaches further is cut at its ends.
+    const stepped = new Set(
+      channelDefs.filter((d) => d.stepped).flatMap((d) => d.series.map((x) => x[0])),
+    );
+    const laps = [
+      { lap: main, style: 'main', columns: own },
+      ...[compare, ...others].filter(Boolean).map((lap, k) => ({
+        lap,
+        style: lap === compare ? 'reference' : `overlay-${compare ? k - 1 : k}`,
+        columns: Object.fromEntries(
+          ids.map((id) => [id, resample(lap.cols.x, lap.cols.column(id), xs, stepped.has(id))]),
         ),
+      })),
     ];
     this.mainRange = [xs[0], xs[xs.length - 1]];
-    const defs = delta ? [DELTA_CHART, ...CHARTS] : CHARTS;
+    const defs = delta ? [DELTA_CHART, ...channelDefs] : channelDefs;
     // Laps drawn in a chart: the delta is the shown lap's alone.
-    const lapsIn = (def) => (compare && !def.delta ? [0, 1] : [0]);
+    const lapsIn = (def) => (def.delta ? [laps[0]] : laps);
     const columns = defs.map((def) => [
       xs,
-      ...lapsIn(def).flatMap((lap) => def.series.map(([field]) => columnsOf[lap][field])),
+      ...lapsIn(def).flatMap((l) => def.series.map(([id]) => l.columns[id])),
     ]);
+    const lapSwatch = (l) =>
+      h(
+        'span',
+        { class: `swatch ${l.style === 'reference' ? 'dashed' : ''}` },
+        h('i', {
+          style:
+            l.style === 'reference'
+              ? `border-color:${REFERENCE_COLOR}`
+              : `background:${lapColor(l.style)}`,
+        }),
+        l.lap.label,
+      );
     const caption = (def) =>
       h(
         'div',
         { class: 'chart-caption' },
         h('span', { class: 'chart-title' }, def.title, def.unit ? ` (${def.unit})` : ''),
-        ...def.series.map(([field, name]) =>
-          h('span', { class: 'swatch' }, h('i', { style: `background:${COLORS[field]}` }), name),
+        ...def.series.map(([id, name], k) =>
+          h('span', { class: 'swatch' }, h('i', { style: `background:${colorOf(id, k)}` }), name),
         ),
-        compare && !def.delta
-          ? h(
-              'span',
-              { class: 'swatch dashed' },
-              h('i', { style: `border-color:${REFERENCE_COLOR}` }),
-              compare.label,
-            )
-          : null,
+        ...(def.delta ? [] : laps.slice(1).map(lapSwatch)),
         def.delta
           ? h(
               'span',
@@ -230,15 +281,59 @@ export class TraceCharts {
             )
           : null,
       );
+    // The laps drawn, each named with its document; the reference is the delta's.
+    const legend = h(
+      'div',
+      { class: 'lap-legend' },
+      ...laps.map((l) =>
+        h(
+          'span',
+          {
+            class: `lap-key lap-key-${l.style}`,
+            dataset: { style: l.style },
+          },
+          h('i', {
+            class: l.style === 'reference' ? 'dashed' : null,
+            style:
+              l.style === 'main'
+                ? 'background:linear-gradient(90deg,#1f6fb4,#2a9d3a,#d62728)'
+                : l.style === 'reference'
+                  ? `border-color:${REFERENCE_COLOR}`
+                  : `background:${lapColor(l.style)}`,
+          }),
+          l.lap.document ? `Lap ${l.lap.number} · ${l.lap.document}` : l.lap.label,
+          h(
+            'small',
+            null,
+            l.style === 'main'
+              ? ' shown'
+              : l.style === 'reference'
+                ? ' reference of the delta'
+                : '',
+          ),
+        ),
+      ),
+    );
+    if (!defs.length) {
+      this.destroyPlots();
+      this.legend = legend;
+      this.container.replaceChildren(
+        legend,
+        h('p', { class: 'hint' }, 'No channel chosen: choose channels to draw above.'),
+      );
+      return;
+    }
     this.making = true;
-    // Charts of the same make (with or without a reference and a delta, in the same unit) take
-    // the new columns: much quicker than making them anew.
-    const shape = `${!!compare} ${!!delta} ${unit.label}`;
+    // Charts of the same make (the same laps drawn, channels, delta and unit) take the new
+    // columns: much quicker than making them anew.
+    const shape = `${laps.map((l) => l.style).join(',')} ${!!delta} ${unit.label} ${ids.join(',')}`;
     if (shape === this.shape && this.plots.length === defs.length) {
+      this.legend.replaceWith((this.legend = legend));
       defs.forEach((def, k) => {
         this.captions[k].replaceWith((this.captions[k] = caption(def)));
         this.plots[k].setData(columns[k]);
       });
+      this.noteValues(defs, columns);
       this.making = false;
       if (zoom) this.zoomTo(zoom[0], zoom[1]);
       return;
@@ -247,28 +342,38 @@ export class TraceCharts {
     this.shape = shape;
     this.captions = [];
     const chartWidth = this.width();
-    this.container.replaceChildren();
+    this.legend = legend;
+    this.container.replaceChildren(legend);
+    const lastKey = defs[defs.length - 1].key;
     for (const [k, def] of defs.entries()) {
       const series = [{ label: `Distance (${unit.label})` }];
-      for (const lap of lapsIn(def)) {
-        for (const [field, name] of def.series) {
+      for (const l of lapsIn(def)) {
+        def.series.forEach(([id, name], j) => {
           series.push({
-            label: `${name} ${lap === 0 ? main.label : compare.label}`,
-            stroke: lap === 0 ? COLORS[field] : REFERENCE_COLOR,
-            width: lap === 0 ? 1.5 : 1.5,
-            dash: lap === 0 ? undefined : [6, 4],
+            label: `${name} ${l.lap.label}`,
+            stroke:
+              l.style === 'main'
+                ? def.delta
+                  ? COLORS.delta
+                  : colorOf(id, j)
+                : l.style === 'reference'
+                  ? REFERENCE_COLOR
+                  : lapColor(l.style),
+            width: l.style === 'main' || l.style === 'reference' ? 1.5 : 1.25,
+            dash: l.style === 'reference' ? [6, 4] : undefined,
             spanGaps: true,
             points: { show: false },
             paths: def.stepped ? uPlot.paths.stepped({ align: 1 }) : undefined,
           });
-        }
+        });
       }
       this.captions.push(caption(def));
       const holder = h('div', { class: `chart chart-${def.key}`, dataset: { chart: def.key } });
       this.container.append(h('div', { class: 'chart-wrap' }, this.captions[k], holder));
+      const last = def.key === lastKey;
       const opts = {
         width: chartWidth,
-        height: def.height,
+        height: def.height + (last ? 50 : 0),
         legend: { show: false },
         // The same padding on every chart keeps their x positions aligned.
         padding: [8, 16, 4, 0],
@@ -290,10 +395,11 @@ export class TraceCharts {
             : {},
         },
         axes: [
+          // The distance axis under the last chart only.
           {
-            show: def.key === 'steer',
-            label: def.key === 'steer' ? `Lap distance (${unit.label})` : undefined,
-            size: def.key === 'steer' ? 50 : 0,
+            show: last,
+            label: last ? `Lap distance (${unit.label})` : undefined,
+            size: last ? 50 : 0,
           },
           // Only the keys a chart sets: an undefined key would replace uPlot's default.
           Object.assign(
@@ -305,18 +411,34 @@ export class TraceCharts {
         series,
         hooks: {
           drawClear: [(u) => this.drawZones(u)],
-          draw: [
-            (u) => this.drawSectors(u, def.key === (delta ? 'delta' : 'speed')),
-            ...(def.delta ? [(u) => drawZero(u)] : []),
-          ],
+          draw: [(u) => this.drawSectors(u, k === 0), ...(def.delta ? [(u) => drawZero(u)] : [])],
           setCursor: [(u) => this.cursorMoved(u)],
           setScale: [(u, key) => this.scaleChanged(u, key)],
         },
       };
       this.plots.push(new uPlot(opts, columns[k], holder));
     }
+    this.noteValues(defs, columns);
     this.making = false;
     if (zoom) this.zoomTo(zoom[0], zoom[1]);
+  }
+
+  /**
+   * Notes on each chart the smallest and largest value the shown lap draws in it, in the
+   * chart's unit, for whoever reads the page.
+   */
+  noteValues(defs, columns) {
+    defs.forEach((def, k) => {
+      let lo = Infinity;
+      let hi = -Infinity;
+      for (const v of columns[k][1])
+        if (v !== null && Number.isFinite(v)) {
+          if (v < lo) lo = v;
+          if (v > hi) hi = v;
+        }
+      const holder = this.plots[k].root.parentElement;
+      holder.dataset.values = lo <= hi ? `${lo.toFixed(3)} ${hi.toFixed(3)}` : '';
+    });
   }
 
   /** The x range asked for: the shown lap while the charts are made, else as asked. */

@@ -2,8 +2,6 @@
 // modified: everything derived from it lives in separate arrays.
 import { validateDocument } from './validate.js';
 
-import { SCALES } from './channels.js';
-
 const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 /**
@@ -79,34 +77,6 @@ export function displayDistance(samples) {
     if (!(x[i] > x[i - 1])) x[i] = x[i - 1] + 1e-6;
   }
   return x;
-}
-
-/**
- * Columns of one lap in the units that are drawn: speed in km/h, pedals in
- * percent, steering in degrees. `x` is in the distance unit `unit` (metres
- * when the track length is known, otherwise percent of a lap).
- */
-export function lapColumns(samples, kind, unit) {
-  const sc = SCALES[kind];
-  const n = samples.length;
-  const dx = displayDistance(samples);
-  const x = new Array(n);
-  const speed = new Array(n);
-  const throttle = new Array(n);
-  const brake = new Array(n);
-  const gear = new Array(n);
-  const steer = new Array(n);
-  const rad2deg = 180 / Math.PI;
-  for (let i = 0; i < n; i++) {
-    const s = samples[i];
-    x[i] = dx[i] * unit.perD;
-    speed[i] = typeof s.s === 'number' ? s.s * 3.6 : null;
-    throttle[i] = (s.th * 100) / sc.th;
-    brake[i] = (s.b * 100) / sc.b;
-    gear[i] = s.g;
-    steer[i] = (s.st / sc.st) * rad2deg;
-  }
-  return { n, x, speed, throttle, brake, gear, steer };
 }
 
 /** Distance unit of a document: metres from the session's track length, else percent. */

@@ -3,8 +3,9 @@
 import { h } from './dom.js';
 import { TraceCharts } from './charts.js';
 import { TrackMap } from './map.js';
+import { ChannelChooser, chosenChannels } from './channel-chooser.js';
 import { nearestIndex, nearestOnLap } from './doc.js';
-import { G, SCALES } from './channels.js';
+import { G, SCALES, channelsIn } from './channels.js';
 import * as f from './format.js';
 
 /** Rows of the readout for one sample, formatted from the document's values. */
@@ -66,9 +67,11 @@ export class LapExplorer {
       h('i', { class: 'car-ref' }),
       'the reference at the same time into the lap',
     );
+    this.chooser = new ChannelChooser(() => this.redraw());
     const zoomHint = h(
       'div',
-      { class: 'hint' },
+      { class: 'hint chart-tools' },
+      this.chooser.el,
       'Drag across a trace to zoom in, double-click to see the whole lap. ',
       h(
         'button',
@@ -96,6 +99,7 @@ export class LapExplorer {
     this.charts = new TraceCharts(chartsEl, {
       onHover: (x) => this.hover(x),
       onZoom: (zoom) => {
+        this.zoom = zoom;
         this.map.setFocus(zoom ? zoom.map(lapFraction) : null);
         if (onZoom) onZoom(zoom);
       },
@@ -116,15 +120,9 @@ export class LapExplorer {
   show(data) {
     this.data = data;
     this.warningEl.replaceChildren(...(data.warning ? [data.warning] : []));
-    this.charts.setData({
-      zoom: data.zoom,
-      unit: this.unit,
-      main: data.main,
-      compare: data.compare,
-      delta: data.delta,
-      zones: data.zones,
-      sectors: data.sectors,
-    });
+    this.chooser.setAvailable(channelsIn(data.main.samples, data.main.kind));
+    this.zoom = data.zoom || null;
+    this.redraw();
     const prev = this.sourceSelect.value;
     this.sourceSelect.replaceChildren(
       ...data.sources.map((s) => h('option', { value: s.id }, s.label)),
@@ -137,6 +135,24 @@ export class LapExplorer {
     this.carsKey.hidden = !data.compare;
     this.showSource();
     this.renderReadout(null);
+  }
+
+  /** Draws the traces of the data shown, with the channels chosen now, keeping the zoom. */
+  redraw() {
+    const data = this.data;
+    if (!data) return;
+    const available = channelsIn(data.main.samples, data.main.kind).map((c) => c.id);
+    this.charts.setData({
+      zoom: this.zoom,
+      unit: this.unit,
+      main: data.main,
+      compare: data.compare,
+      others: data.others || [],
+      delta: data.delta,
+      zones: data.zones,
+      sectors: data.sectors,
+      channels: chosenChannels().filter((id) => available.includes(id)),
+    });
   }
 
   source() {

@@ -4,7 +4,7 @@ import * as f from './format.js';
 import { LAP_KINDS, LAP_KIND_RULE, distanceUnit } from './doc.js';
 import { LapExplorer, tracesSection } from './explorer.js';
 import { gpsSource, xySource } from './positions.js';
-import { ReferenceSelect, chartLap, lapsOf } from './reference.js';
+import { OverlaySelects, ReferenceSelect, chartLap, lapsOf } from './reference.js';
 import { CornerPanel } from './corner-table.js';
 
 export class LapView {
@@ -47,10 +47,12 @@ export class LapView {
       },
       saved,
     );
+    this.overlays = new OverlaySelects(library, () => this.draw(), saved);
     this.root.append(
       tracesSection(
         [
           this.reference.label(),
+          library.entries.length > 1 ? this.overlays.label() : null,
           library.entries.length < 2
             ? h(
                 'span',
@@ -82,9 +84,14 @@ export class LapView {
     const main = chartLap(this.entry, 0, this.unit, `Lap ${this.doc.lapNumber}`, false);
     const zoom = this.saved.zoom;
     const against = this.reference.against(main, 0, this.unit);
+    const ref = against.ref;
     this.explorer.show({
       main,
       compare: against.compare,
+      others: this.overlays.laps(this.unit, [
+        `${this.library.self}:0`,
+        ref ? `${ref.doc}:${ref.lap}` : null,
+      ]),
       delta: against.delta,
       zones: [],
       sectors: [],

@@ -1,7 +1,8 @@
 // Laps of every open document, and the choice of a reference lap among them.
 import { h } from './dom.js';
 import * as f from './format.js';
-import { LAP_KINDS, lapColumns, lapKind, lapKinds } from './doc.js';
+import { LAP_KINDS, displayDistance, lapKind, lapKinds } from './doc.js';
+import { CHANNEL_BY_ID, channelColumn } from './channels.js';
 import { timeDelta } from './delta.js';
 import { trackDifferences } from './track-match.js';
 
@@ -64,8 +65,10 @@ export function lapText(lap, star = false) {
 }
 
 /**
- * A lap ready for the traces: samples, columns in the chart's distance unit,
- * label. `foreign` tells that it comes from another document than the one shown.
+ * A lap ready for the traces: samples, label, and `cols`: `n`, `x` (the lap
+ * distance in the chart's unit) and `column(id)`, the values of a channel of
+ * `channels.js` in its unit, worked out when first asked for. `foreign` tells
+ * that it comes from another document than the one shown.
  */
 export function chartLap(entry, index, unit, label, foreign) {
   const lap = lapsOf(entry)[index];
@@ -74,10 +77,31 @@ export function chartLap(entry, index, unit, label, foreign) {
   const key = `${index}:${unit.perD}`;
   let cols = cache.get(key);
   if (!cols) {
-    cols = lapColumns(lap.samples, entry.kind, unit);
+    const dx = displayDistance(lap.samples);
+    const x = new Array(dx.length);
+    for (let i = 0; i < dx.length; i++) x[i] = dx[i] * unit.perD;
+    const channels = new Map();
+    cols = {
+      n: x.length,
+      x,
+      column: (id) => {
+        if (!channels.has(id))
+          channels.set(id, channelColumn(CHANNEL_BY_ID[id], lap.samples, entry.kind));
+        return channels.get(id);
+      },
+    };
     cache.set(key, cols);
   }
-  return { label, kind: entry.kind, foreign, samples: lap.samples, lapTimeMs: lap.lapTimeMs, cols };
+  return {
+    label,
+    kind: entry.kind,
+    foreign,
+    document: entry.name,
+    number: lap.number,
+    samples: lap.samples,
+    lapTimeMs: lap.lapTimeMs,
+    cols,
+  };
 }
 
 /**
@@ -273,6 +297,85 @@ export class ReferenceSelect {
       },
       'Reference ',
       this.el,
+    );
+  }
+}
+
+/** How many further laps can be laid over the shown one and its reference (four laps in all). */
+export const OVERLAY_SLOTS = 2;
+
+/**
+ * Lists of further laps to lay over the shown lap and its reference: each
+ * offers every lap of every open document. Values: 'none' or 'DOC:LAP'; the
+ * choice is kept in `saved.overlays`.
+ */
+export class OverlaySelects {
+  constructor(library, onChange, saved = {}) {
+    this.library = library;
+    this.saved = saved;
+    if (!Array.isArray(saved.overlays)) saved.overlays = [];
+    this.selects = Array.from({ length: OVERLAY_SLOTS }, (_, k) => {
+      const el = h('select', {
+        class: 'overlay-select',
+        dataset: { slot: String(k) },
+        'aria-label': `Further lap ${k + 1}`,
+        onchange: () => {
+          saved.overlays[k] = el.value;
+          onChange();
+        },
+      });
+      el.append(
+        h('option', { value: 'none' }, 'none'),
+        ...library.entries.map((entry, di) =>
+          h(
+            'optgroup',
+            { label: di === library.self ? 'This document' : entry.name },
+            lapsOf(entry).map((lap) =>
+              h(
+                'option',
+                { value: `${di}:${lap.index}` },
+                di === library.self ? lapText(lap) : `${lapText(lap)} · ${entry.name}`,
+              ),
+            ),
+          ),
+        ),
+      );
+      const want = saved.overlays[k];
+      el.value = want && [...el.options].some((o) => o.value === want) ? want : 'none';
+      return el;
+    });
+  }
+
+  /** The further laps chosen, ready for the traces (`chartLap`), leaving out any already drawn. */
+  laps(unit, drawn) {
+    const seen = new Set(drawn);
+    const out = [];
+    for (const el of this.selects) {
+      if (el.value === 'none' || seen.has(el.value)) continue;
+      seen.add(el.value);
+      const [doc, index] = el.value.split(':').map(Number);
+      const entry = this.library.entries[doc];
+      const own = doc === this.library.self;
+      const number = lapsOf(entry)[index].number;
+      out.push(
+        chartLap(
+          entry,
+          index,
+          unit,
+          own ? `Lap ${number}` : `Lap ${number} of ${entry.name}`,
+          !own,
+        ),
+      );
+    }
+    return out;
+  }
+
+  label() {
+    return h(
+      'label',
+      { title: 'Up to two more laps of any open document, drawn in their own colours' },
+      'Also show ',
+      ...this.selects,
     );
   }
 }

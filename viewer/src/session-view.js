@@ -18,7 +18,7 @@ import {
 } from './doc.js';
 import { LapExplorer, tracesSection } from './explorer.js';
 import { deadReckoningSource, gpsSource, hasGps, outlineSource } from './positions.js';
-import { ReferenceSelect, chartLap, lapText, lapsOf } from './reference.js';
+import { OverlaySelects, ReferenceSelect, chartLap, lapText, lapsOf } from './reference.js';
 import { lapTimeChart } from './lap-chart.js';
 import { carState, carStateTable } from './car-state.js';
 import { CornerPanel } from './corner-table.js';
@@ -105,6 +105,7 @@ export class SessionView {
       },
       saved,
     );
+    this.overlays = new OverlaySelects(library, () => this.choose(this.chosen), saved);
     const explorerEl = h('div');
     this.zonesEl = h('section', { class: 'zones' });
     this.corners = new CornerPanel({
@@ -115,6 +116,7 @@ export class SessionView {
         [
           h('label', null, 'Lap ', this.lapSelect),
           this.reference.label(),
+          this.overlays.label(),
           h(
             'span',
             { class: 'legend-note' },
@@ -433,9 +435,11 @@ export class SessionView {
       label: `S${k + 2}`,
     }));
     const { sources, reason } = this.mapSources(i);
+    const drawn = [`${this.library.self}:${i}`, ref ? `${ref.doc}:${ref.lap}` : null];
     this.explorer.show({
       main,
       compare,
+      others: this.overlays.laps(this.unit, drawn),
       delta,
       zones,
       sectors,
