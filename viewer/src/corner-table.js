@@ -3,6 +3,7 @@
 import { h, cell } from './dom.js';
 import * as f from './format.js';
 import { compareCorners, cornerColumns, findCorners, miniSectors } from './corners.js';
+import { gainColor } from './map.js';
 
 /** Corners found once per lap: they come from the samples, which never change. */
 const cornerCache = new WeakMap();
@@ -34,17 +35,6 @@ const miniClass = (ms) =>
 
 /** The number of corners marked as the biggest losses. */
 const MARKED = 3;
-
-/** Colour of a time won (negative) or lost in a part of the lap, by its size against `scale`. */
-export function gainColor(ms, scale) {
-  if (ms === null) return '#ddd';
-  const t = Math.min(1, Math.abs(ms) / Math.max(scale, 1));
-  const mix = (a, b) => Math.round(a + (b - a) * t);
-  // From a pale grey to green (won) or red (lost).
-  return ms < 0
-    ? `rgb(${mix(235, 26)},${mix(235, 152)},${mix(235, 80)})`
-    : `rgb(${mix(235, 215)},${mix(235, 25)},${mix(235, 28)})`;
-}
 
 export class CornerPanel {
   /**

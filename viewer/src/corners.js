@@ -220,3 +220,50 @@ export function miniSectors(delta, count = 20) {
   }
   return out;
 }
+
+/**
+ * The rate at which a lap loses time against its reference along the lap, in
+ * ms per 1 % of a lap (negative: gains), over stretches of `window` units of
+ * `d`: `{at(fraction), scale}`, `scale` being a high value of its size (the
+ * 95th percentile) for colours. Null without a delta.
+ */
+export function lossRate(delta, window = 100) {
+  const step = 10;
+  const count = 10000 / step;
+  // The delta on a grid of the lap, walked once.
+  const grid = new Float64Array(count + 1).fill(NaN);
+  const { x, delta: ms } = delta;
+  let j = 0;
+  let prev = -1;
+  for (let k = 0; k <= count; k++) {
+    const at = k * step;
+    while (j < x.length && (x[j] < at || ms[j] === null)) {
+      if (ms[j] !== null) prev = j;
+      j++;
+    }
+    if (j >= x.length) grid[k] = prev >= 0 ? ms[prev] : NaN;
+    else if (prev < 0 || x[j] === x[prev]) grid[k] = ms[j];
+    else grid[k] = ms[prev] + ((ms[j] - ms[prev]) * (at - x[prev])) / (x[j] - x[prev]);
+  }
+  const half = Math.max(1, Math.round(window / step / 2));
+  const rate = new Float64Array(count + 1).fill(NaN);
+  for (let k = 0; k <= count; k++) {
+    const a = grid[Math.max(0, k - half)];
+    const b = grid[Math.min(count, k + half)];
+    const span = (Math.min(count, k + half) - Math.max(0, k - half)) * step;
+    rate[k] = ((b - a) / span) * 100;
+  }
+  const sizes = Array.from(rate)
+    .filter(Number.isFinite)
+    .map(Math.abs)
+    .sort((p, q) => p - q);
+  if (!sizes.length) return null;
+  const scale = Math.max(sizes[Math.floor(sizes.length * 0.95)], 1);
+  return {
+    scale,
+    at: (fraction) => {
+      const f = fraction - Math.floor(fraction);
+      return rate[Math.min(count, Math.max(0, Math.round((f * 10000) / step)))];
+    },
+  };
+}

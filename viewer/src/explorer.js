@@ -4,6 +4,7 @@ import { h } from './dom.js';
 import { TraceCharts } from './charts.js';
 import { TrackMap } from './map.js';
 import { ChannelChooser, chosenChannels } from './channel-chooser.js';
+import { lossRate } from './corners.js';
 import { nearestIndex, nearestOnLap } from './doc.js';
 import { G, SCALES, channelsIn } from './channels.js';
 import * as f from './format.js';
@@ -161,6 +162,8 @@ export class LapExplorer {
 
   showSource() {
     const s = this.source();
+    // The lap's line coloured by the time won or lost against the reference, when there is one.
+    this.map.setGain(this.data.delta ? lossRate(this.data.delta.raw) : null);
     this.map.setPath(s ? s.path : null);
     this.hover(this.lastX ?? null);
   }

@@ -1,6 +1,17 @@
 // A lap path or track outline on a canvas, at one scale for both axes, with
 // markers for the hovered samples.
 import { h } from './dom.js';
+import { nearestOnLap } from './doc.js';
+
+/** Colour of a time won (negative) or lost, by its size against `scale`: pale grey to green or red. */
+export function gainColor(ms, scale) {
+  if (ms === null || !Number.isFinite(ms)) return 'rgb(221,221,221)';
+  const t = Math.min(1, Math.abs(ms) / Math.max(scale, 1e-9));
+  const mix = (a, b) => Math.round(a + (b - a) * t);
+  return ms < 0
+    ? `rgb(${mix(235, 26)},${mix(235, 152)},${mix(235, 80)})`
+    : `rgb(${mix(235, 215)},${mix(235, 25)},${mix(235, 28)})`;
+}
 
 const STOPS = [
   [0, [44, 123, 182]],
@@ -9,7 +20,7 @@ const STOPS = [
   [0.75, [253, 174, 97]],
   [1, [215, 25, 28]],
 ];
-const BUCKETS = 48;
+const BUCKETS = 49;
 
 /** Colour of a value t in 0..1 on the speed scale (slow blue to fast red). */
 export function speedColor(t) {
@@ -128,6 +139,71 @@ export class TrackMap {
     this.draw();
   }
 
+  /**
+   * Colours the path by the time won or lost against a reference: `gain` is
+   * `{at(fraction) => ms lost per 1 % of a lap (negative: won), scale}`; null
+   * colours it by speed again.
+   */
+  setGain(gain) {
+    if (gain === this.gain) return;
+    this.gain = gain;
+    this.draw();
+  }
+
+  /**
+   * How the path is coloured: `{kind, bucket(i), colour(bucket), legend}`, by time against the
+   * reference when there is one and the path knows its lap distances, else by speed; null for
+   * a plain line.
+   */
+  colouring(p) {
+    const n = p.xs.length;
+    if (this.gain && p.dist) {
+      const { at, scale } = this.gain;
+      const half = (BUCKETS - 1) / 2;
+      const values = new Float64Array(n);
+      for (let i = 0; i < n; i++) values[i] = at(p.dist[i]);
+      const grad = h('span', { class: 'gradient' });
+      grad.style.background = `linear-gradient(to right, ${gainColor(-scale, scale)}, ${gainColor(0, scale)}, ${gainColor(scale, scale)})`;
+      return {
+        kind: 'time',
+        bucket: (i) =>
+          Number.isFinite(values[i])
+            ? Math.round(half + Math.max(-1, Math.min(1, values[i] / scale)) * half)
+            : Math.round(half),
+        colour: (b) => gainColor(((b - half) / half) * scale, scale),
+        legend: [
+          h('span', null, `gaining ${(scale / 1000).toFixed(3)} s`),
+          grad,
+          h('span', null, `losing ${(scale / 1000).toFixed(3)} s per 1 % of the lap`),
+        ],
+      };
+    }
+    if (!p.speeds) return null;
+    let lo = Infinity;
+    let hi = -Infinity;
+    for (let i = 0; i < n; i++) {
+      const s = p.speeds[i];
+      if (Number.isFinite(s)) {
+        if (s < lo) lo = s;
+        if (s > hi) hi = s;
+      }
+    }
+    const span = hi > lo ? hi - lo : 1;
+    const grad = h('span', { class: 'gradient' });
+    grad.style.background = `linear-gradient(to right, ${[0, 0.25, 0.5, 0.75, 1].map(speedColor).join(',')})`;
+    return {
+      kind: 'speed',
+      bucket: (i) =>
+        Number.isFinite(p.speeds[i])
+          ? Math.min(BUCKETS - 1, Math.floor(((p.speeds[i] - lo) / span) * BUCKETS))
+          : 0,
+      colour: (b) => speedColor((b + 0.5) / BUCKETS),
+      legend: Number.isFinite(lo)
+        ? [h('span', null, `${lo.toFixed(0)} km/h`), grad, h('span', null, `${hi.toFixed(0)} km/h`)]
+        : [],
+    };
+  }
+
   /** A plain sentence shown in place of the map when there is no path: why there is none. */
   setReason(text) {
     this.reason = text;
@@ -207,21 +283,14 @@ export class TrackMap {
       return;
     }
     this.root.dataset.empty = 'false';
+    this.root.dataset.colours = '';
+    this.root.dataset.colouring = 'none';
     ctx.setTransform(v.dpr, 0, 0, v.dpr, 0, 0);
     ctx.lineJoin = 'round';
     ctx.lineCap = 'round';
     const n = p.xs.length;
-    if (p.speeds) {
-      let lo = Infinity;
-      let hi = -Infinity;
-      for (let i = 0; i < n; i++) {
-        const s = p.speeds[i];
-        if (Number.isFinite(s)) {
-          if (s < lo) lo = s;
-          if (s > hi) hi = s;
-        }
-      }
-      const span = hi > lo ? hi - lo : 1;
+    const colouring = this.colouring(p);
+    if (colouring) {
       // Segments between points at least a pixel apart, gathered by colour: a lap of ten
       // thousand samples is drawn as a few hundred strokes' worth of lines.
       const buckets = Array.from({ length: BUCKETS }, () => []);
@@ -235,13 +304,7 @@ export class TrackMap {
         }
         const [x, y] = v.toPx(p.xs[i], p.ys[i]);
         if (prev >= 0 && Math.abs(x - px) < 1 && Math.abs(y - py) < 1 && i < n - 1) continue;
-        if (prev >= 0) {
-          const sp = p.speeds[i];
-          const b = Number.isFinite(sp)
-            ? Math.min(BUCKETS - 1, Math.floor(((sp - lo) / span) * BUCKETS))
-            : 0;
-          buckets[b].push(px, py, x, y);
-        }
+        if (prev >= 0) buckets[colouring.bucket(i)].push(px, py, x, y);
         prev = i;
         px = x;
         py = y;
@@ -249,7 +312,7 @@ export class TrackMap {
       ctx.lineWidth = 3;
       buckets.forEach((seg, b) => {
         if (!seg.length) return;
-        ctx.strokeStyle = speedColor((b + 0.5) / BUCKETS);
+        ctx.strokeStyle = colouring.colour(b);
         ctx.beginPath();
         for (let k = 0; k < seg.length; k += 4) {
           ctx.moveTo(seg[k], seg[k + 1]);
@@ -257,15 +320,17 @@ export class TrackMap {
         }
         ctx.stroke();
       });
-      if (Number.isFinite(lo)) {
-        const grad = h('span', { class: 'gradient' });
-        grad.style.background = `linear-gradient(to right, ${[0, 0.25, 0.5, 0.75, 1].map(speedColor).join(',')})`;
-        this.legend.append(
-          h('span', null, `${lo.toFixed(0)} km/h`),
-          grad,
-          h('span', null, `${hi.toFixed(0)} km/h`),
-        );
+      this.legend.append(...colouring.legend);
+      // The colour of the path at each twentieth of the lap, for whoever reads the page.
+      if (p.dist) {
+        const at = [];
+        for (let k = 0; k < 20; k++) {
+          const { index } = nearestOnLap(p.dist, (k + 0.5) / 20, 1);
+          at.push(index >= 0 ? colouring.colour(colouring.bucket(index)) : '');
+        }
+        this.root.dataset.colours = at.join(' ');
       }
+      this.root.dataset.colouring = colouring.kind;
     } else {
       ctx.strokeStyle = '#444';
       ctx.lineWidth = 4;

@@ -69,6 +69,17 @@ test('the time lost in one corner is put down to that corner, and the mini-secto
   assert.notEqual(colours[7], colours[8]);
   assert.equal(colours[0], 'rgb(235, 235, 235)');
 
+  // The map: the lap's line coloured by the time it loses or wins, red only in the slow corner
+  // (from 39 % to 45 % of the lap).
+  assert.equal(await page.getAttribute('.map', 'data-colouring'), 'time');
+  const along = (await page.getAttribute('.map', 'data-colours')).split(' ');
+  assert.equal(along.length, 20);
+  assert.deepEqual(
+    along.map((c, k) => (c === 'rgb(235,235,235)' ? null : `${k}:${c}`)).filter(Boolean),
+    ['8:rgb(215,25,28)'],
+  );
+  assert.match(await page.textContent('.map-legend'), /losing 0\.27\d s per 1 % of the lap/);
+
   // A click on a corner zooms the traces onto it.
   await rows.nth(1).click();
   const range = (await page.getAttribute('.chart-speed', 'data-range')).split(' ').map(Number);
@@ -76,6 +87,9 @@ test('the time lost in one corner is put down to that corner, and the mini-secto
   assert.ok(range[0] < CORNER_B.from * perD && range[1] > CORNER_B.to * perD, `zoomed to ${range}`);
   assert.ok(range[1] - range[0] < 2000 * perD);
   await screenshot(page, 'corners-synthetic.png');
+  // Without a reference the outline is a plain line again.
+  await page.selectOption('#reference-select', 'none');
+  assert.equal(await page.getAttribute('.map', 'data-colouring'), 'none');
   assert.deepEqual(errors, []);
   await page.close();
 });
