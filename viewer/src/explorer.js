@@ -5,6 +5,7 @@ import { TraceCharts } from './charts.js';
 import { TrackMap } from './map.js';
 import { ChannelChooser, chosenChannels } from './channel-chooser.js';
 import { lossRate } from './corners.js';
+import { GgDiagram } from './gg.js';
 import { nearestIndex, nearestOnLap } from './doc.js';
 import { G, SCALES, channelsIn } from './channels.js';
 import * as f from './format.js';
@@ -60,6 +61,7 @@ export class LapExplorer {
     const chartsEl = h('div', { class: 'charts' });
     const mapEl = h('div', { class: 'map-box' });
     this.readoutEl = h('div', { class: 'readout', dataset: { index: '' } });
+    const ggEl = h('div');
     this.carsKey = h(
       'div',
       { class: 'map-cars hint', hidden: true },
@@ -92,6 +94,7 @@ export class LapExplorer {
           mapEl,
           this.carsKey,
           this.readoutEl,
+          ggEl,
         ),
       ),
     );
@@ -102,12 +105,20 @@ export class LapExplorer {
       onZoom: (zoom) => {
         this.zoom = zoom;
         this.map.setFocus(zoom ? zoom.map(lapFraction) : null);
+        this.showGg();
         if (onZoom) onZoom(zoom);
       },
     });
     // A click on the map zooms the traces onto the stretch of the lap around that point.
     this.map = new TrackMap(mapEl, { onPick: (fraction) => this.zoomAround(fraction) });
+    this.gg = new GgDiagram(ggEl);
     this.renderReadout(null);
+  }
+
+  /** The g-g diagram of the shown lap and its reference, over the stretch in view. */
+  showGg() {
+    if (!this.data) return;
+    this.gg.show({ main: this.data.main, compare: this.data.compare, range: this.zoom });
   }
 
   /**
@@ -124,6 +135,7 @@ export class LapExplorer {
     this.chooser.setAvailable(channelsIn(data.main.samples, data.main.kind));
     this.zoom = data.zoom || null;
     this.redraw();
+    this.showGg();
     const prev = this.sourceSelect.value;
     this.sourceSelect.replaceChildren(
       ...data.sources.map((s) => h('option', { value: s.id }, s.label)),

@@ -109,6 +109,27 @@ test('up to four laps of any documents at once, named with their documents', asy
     session.doc.laps[3].lap_time_ms - session.doc.laps[2].lap_time_ms,
   );
   await screenshot(page, 'four-laps.png');
+  // The g-g diagram: every sample of the shown lap and the reference, then only those in view.
+  const points = async () =>
+    Object.fromEntries(
+      (await page.getAttribute('.gg-canvas', 'data-points'))
+        .split(' ')
+        .map((p) => p.split(':'))
+        .map(([k, v]) => [k, Number(v)]),
+    );
+  assert.deepEqual(await points(), {
+    main: session.doc.laps[3].samples.length,
+    compare: session.doc.laps[2].samples.length,
+  });
+  await page.locator('#corners-table tbody tr').nth(2).click();
+  const [from, to] = (await page.getAttribute('.chart-speed', 'data-range')).split(' ').map(Number);
+  const inView = session.doc.laps[3].samples.filter((s) => {
+    const m = (s.d / 10000) * session.doc.session.track_length_km * 1000;
+    return m >= from && m <= to;
+  }).length;
+  const zoomed = await points();
+  assert.ok(Math.abs(zoomed.main - inView) <= 2, `${zoomed.main} points, ${inView} in view`);
+  assert.ok(zoomed.compare > 0 && zoomed.compare < session.doc.laps[2].samples.length);
   // The reference or the shown lap chosen again as a further lap is not drawn twice.
   await page.selectOption('.overlay-select[data-slot="0"]', '0:2');
   assert.equal(await keys.count(), 3);
