@@ -85,8 +85,8 @@ try {
   console.log(`  every switch: ${stats(all)}`);
 
   if (await page.locator('.overlay-select').count()) {
-    // Three more laps over the chosen one and its reference, then redraws of all four.
-    for (const [k, lap] of [1, 5, 9].entries())
+    // Two more laps over the chosen one and its reference, then redraws of all four.
+    for (const [k, lap] of [1, 5].entries())
       await change(page, `.overlay-select[data-slot="${k}"]`, `0:${lap % laps}`);
     const four = [];
     for (let k = 0; k < 8; k++)

@@ -4,6 +4,7 @@ import { h, cell } from './dom.js';
 import * as f from './format.js';
 import { compareCorners, cornerColumns, findCorners, miniSectors } from './corners.js';
 import { gainColor } from './map.js';
+import { downloadCsv, fileName } from './export.js';
 
 /** Corners found once per lap: they come from the samples, which never change. */
 const cornerCache = new WeakMap();
@@ -40,8 +41,9 @@ export class CornerPanel {
   /**
    * @param {{zoom: (from: number, to: number) => void}} opts `zoom` takes distances in units of `d`
    */
-  constructor({ zoom }) {
+  constructor({ zoom, fileBase = () => 'corners' }) {
     this.zoom = zoom;
+    this.fileBase = fileBase;
     this.el = h('section', { class: 'corners' });
     this.rows = [];
   }
@@ -179,7 +181,19 @@ export class CornerPanel {
         { class: 'hint' },
         `Corners found from the speed of ${withRef ? 'the reference' : 'this lap'}, in track order. `,
         withRef ? '▲ marks the biggest losses. ' : 'Choose a reference to compare. ',
-        'Click a corner to zoom onto it.',
+        'Click a corner to zoom onto it. ',
+        rows.length
+          ? h(
+              'button',
+              {
+                type: 'button',
+                class: 'link export-corners',
+                onclick: () =>
+                  downloadCsv(`${fileName(this.fileBase(), 'corners')}.csv`, this.csvRows()),
+              },
+              'Save as CSV',
+            )
+          : null,
       ),
       rows.length
         ? h(

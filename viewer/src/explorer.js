@@ -6,6 +6,7 @@ import { TrackMap } from './map.js';
 import { ChannelChooser, chosenChannels } from './channel-chooser.js';
 import { lossRate } from './corners.js';
 import { GgDiagram } from './gg.js';
+import { download, fileName, viewPicture } from './export.js';
 import { nearestIndex, nearestOnLap } from './doc.js';
 import { G, SCALES, channelsIn } from './channels.js';
 import * as f from './format.js';
@@ -50,8 +51,9 @@ export class LapExplorer {
    * @param {HTMLElement} container
    * @param {{unit: object}} opts
    */
-  constructor(container, { unit, onZoom }) {
+  constructor(container, { unit, onZoom, fileBase = () => 'view' }) {
     this.unit = unit;
+    this.fileBase = fileBase;
     this.warningEl = h('div', { class: 'explorer-warning' });
     this.sourceSelect = h('select', {
       class: 'map-source',
@@ -81,9 +83,19 @@ export class LapExplorer {
         { type: 'button', class: 'link', onclick: () => this.charts.resetZoom() },
         'Whole lap',
       ),
+      h(
+        'button',
+        {
+          type: 'button',
+          class: 'link export-png',
+          title: 'the traces, the map and the g-g diagram as one picture',
+          onclick: () => this.exportPicture(),
+        },
+        'Save the view as PNG',
+      ),
     );
     container.append(
-      h(
+      (this.root = h(
         'div',
         { class: 'explorer' },
         h('div', { class: 'explorer-charts' }, this.warningEl, zoomHint, chartsEl),
@@ -96,7 +108,7 @@ export class LapExplorer {
           this.readoutEl,
           ggEl,
         ),
-      ),
+      )),
     );
     // A zoom of the traces zooms the map onto the same stretch of the lap.
     const lapFraction = (v) => v / unit.perD / 10000;
@@ -113,6 +125,10 @@ export class LapExplorer {
     this.map = new TrackMap(mapEl, { onPick: (fraction) => this.zoomAround(fraction) });
     this.gg = new GgDiagram(ggEl);
     this.renderReadout(null);
+  }
+
+  async exportPicture() {
+    download(`${fileName(this.fileBase(), 'view')}.png`, await viewPicture(this.root));
   }
 
   /** The g-g diagram of the shown lap and its reference, over the stretch in view. */

@@ -34,8 +34,10 @@ export class LapView {
       return;
     }
     const explorerEl = h('div');
+    const fileBase = () => this.entry.name;
     this.corners = new CornerPanel({
       zoom: (a, b) => this.explorer.zoomTo(a * this.unit.perD, b * this.unit.perD),
+      fileBase,
     });
     // Against a lap of another open document: a session, or another driver's lap.
     this.reference = new ReferenceSelect(
@@ -67,6 +69,7 @@ export class LapView {
     );
     this.explorer = new LapExplorer(explorerEl, {
       unit: this.unit,
+      fileBase,
       onZoom: (zoom) => (this.saved.zoom = zoom),
     });
     this.sources = [];

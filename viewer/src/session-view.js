@@ -22,6 +22,7 @@ import { OverlaySelects, ReferenceSelect, chartLap, lapText, lapsOf } from './re
 import { lapTimeChart } from './lap-chart.js';
 import { carState, carStateTable } from './car-state.js';
 import { CornerPanel } from './corner-table.js';
+import { downloadCsv, fileName } from './export.js';
 
 const speedCell = (v) =>
   cell(h('span', null, f.kmh(v), h('small', null, f.ms(v))), v, { class: 'num' });
@@ -108,8 +109,10 @@ export class SessionView {
     this.overlays = new OverlaySelects(library, () => this.choose(this.chosen), saved);
     const explorerEl = h('div');
     this.zonesEl = h('section', { class: 'zones' });
+    const fileBase = () => `${this.entry.name}-lap${this.doc.laps[this.chosen].lap_number}`;
     this.corners = new CornerPanel({
       zoom: (a, b) => this.explorer.zoomTo(a * this.unit.perD, b * this.unit.perD),
+      fileBase,
     });
     this.root.append(
       tracesSection(
@@ -134,6 +137,7 @@ export class SessionView {
     );
     this.explorer = new LapExplorer(explorerEl, {
       unit: this.unit,
+      fileBase,
       onZoom: (zoom) => (this.saved.zoom = zoom),
     });
     this.outline = outlineSource(doc.track_outline, this.best >= 0 ? doc.laps[this.best] : null);
@@ -292,7 +296,16 @@ export class SessionView {
         h('span', { class: 'partial-key' }, 'sector not driven in full'),
         ' · ',
         h('span', { class: 'rule', title: LAP_KIND_RULE }, 'which laps are complete?'),
-        ' · click a header to sort, a row to show that lap',
+        ' · click a header to sort, a row to show that lap · ',
+        h(
+          'button',
+          {
+            type: 'button',
+            class: 'link export-laps',
+            onclick: () => downloadCsv(`${fileName(this.entry.name, 'laps')}.csv`, this.lapsCsv()),
+          },
+          'Save as CSV',
+        ),
       ),
       h(
         'div',
@@ -300,6 +313,53 @@ export class SessionView {
         h('table', { id: 'laps-table', class: 'data' }, h('thead', null, this.thead), this.tbody),
       ),
     );
+  }
+
+  /** The laps table as CSV rows, in laps' order: times in ms, speeds in km/h, the rest as shown. */
+  lapsCsv() {
+    const count = this.sectors.count;
+    const head = ['lap', 'kind', 'lap_time_ms', 'gap_ms'];
+    for (let k = 0; k < count; k++) head.push(`s${k + 1}_ms`);
+    if (count >= 2) head.push('to_theoretical_ms');
+    head.push(
+      'avg_speed_kmh',
+      'max_speed_kmh',
+      'max_rpm',
+      'max_throttle_pct',
+      'max_brake_pct',
+      'max_lat_g',
+      'max_long_g',
+      'fuel_used_l',
+      'samples',
+      'braking_zones',
+    );
+    const num = (v, k = 1, digits = 3) => (f.isNum(v) ? +(v * k).toFixed(digits) : '');
+    const rows = this.doc.laps.map((lap, i) => {
+      const sm = lap.summary || {};
+      const st = lap.sector_times || [];
+      const row = [
+        lap.lap_number,
+        LAP_KINDS[this.kinds[i]].label,
+        lap.lap_time_ms,
+        this.colByKey.gap.value(i) ?? '',
+      ];
+      for (let k = 0; k < count; k++) row.push(st[k] ?? '');
+      if (count >= 2) row.push(this.colByKey.toTheoretical.value(i) ?? '');
+      row.push(
+        num(sm.avgSpeed, 3.6, 2),
+        num(sm.maxSpeed, 3.6, 2),
+        num(sm.maxRpm, 1, 0),
+        num(sm.maxThrottle, 100, 1),
+        num(sm.maxBrake, 100, 1),
+        num(sm.maxLatG),
+        num(sm.maxLongG),
+        num(sm.fuelUsed),
+        lap.samples.length,
+        lap.braking_zones.length,
+      );
+      return row;
+    });
+    return [head, ...rows];
   }
 
   lapRow(lap, i) {
