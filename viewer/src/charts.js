@@ -164,6 +164,7 @@ export class TraceCharts {
     this.onZoom = onZoom;
     this.zoomed = false;
     this.plots = [];
+    this.made = new Map();
     this.syncKey = `traces-${++syncCounter}`;
     this.lastX = undefined;
     this.zooming = false;
@@ -324,103 +325,118 @@ export class TraceCharts {
       return;
     }
     this.making = true;
-    // Charts of the same make (the same laps drawn, channels, delta and unit) take the new
-    // columns: much quicker than making them anew.
-    const shape = `${laps.map((l) => l.style).join(',')} ${!!delta} ${unit.label} ${ids.join(',')}`;
-    if (shape === this.shape && this.plots.length === defs.length) {
-      this.legend.replaceWith((this.legend = legend));
-      defs.forEach((def, k) => {
-        this.captions[k].replaceWith((this.captions[k] = caption(def)));
-        this.plots[k].setData(columns[k]);
-      });
-      this.noteValues(defs, columns);
-      this.making = false;
-      if (zoom) this.zoomTo(zoom[0], zoom[1]);
-      return;
-    }
-    this.destroyPlots();
-    this.shape = shape;
-    this.captions = [];
-    const chartWidth = this.width();
-    this.legend = legend;
-    this.container.replaceChildren(legend);
+    // A chart of the same make as one drawn now (the same channels, laps drawn, unit and place)
+    // takes the new columns: much quicker than making it anew. Others are made, the rest go.
+    const styles = laps.map((l) => l.style).join(',');
     const lastKey = defs[defs.length - 1].key;
+    const chartWidth = this.width();
+    const kept = new Map();
+    const nodes = [legend];
+    const plots = [];
+    this.legend = legend;
     for (const [k, def] of defs.entries()) {
-      const series = [{ label: `Distance (${unit.label})` }];
-      for (const l of lapsIn(def)) {
-        def.series.forEach(([id, name], j) => {
-          series.push({
-            label: `${name} ${l.lap.label}`,
-            stroke:
-              l.style === 'main'
-                ? def.delta
-                  ? COLORS.delta
-                  : colorOf(id, j)
-                : l.style === 'reference'
-                  ? REFERENCE_COLOR
-                  : lapColor(l.style),
-            width: l.style === 'main' || l.style === 'reference' ? 1.5 : 1.25,
-            dash: l.style === 'reference' ? [6, 4] : undefined,
-            spanGaps: true,
-            points: { show: false },
-            paths: def.stepped ? uPlot.paths.stepped({ align: 1 }) : undefined,
-          });
-        });
-      }
-      this.captions.push(caption(def));
-      const holder = h('div', { class: `chart chart-${def.key}`, dataset: { chart: def.key } });
-      this.container.append(h('div', { class: 'chart-wrap' }, this.captions[k], holder));
       const last = def.key === lastKey;
-      const opts = {
-        width: chartWidth,
-        height: def.height + (last ? 50 : 0),
-        legend: { show: false },
-        // The same padding on every chart keeps their x positions aligned.
-        padding: [8, 16, 4, 0],
-        cursor: {
-          sync: { key: this.syncKey, setSeries: false },
-          drag: { x: true, y: false, setScale: true },
-          points: { show: false },
-        },
-        scales: {
-          // While the charts are made they span the shown lap; later ranges (zooms) pass as asked.
-          x: { time: false, range: (u, min, max) => this.xRange(min, max) },
-          y: def.range
-            ? {
-                range:
-                  typeof def.range === 'function'
-                    ? (u, min, max) => def.range(u, min, max, this)
-                    : def.range,
-              }
-            : {},
-        },
-        axes: [
-          // The distance axis under the last chart only.
-          {
-            show: last,
-            label: last ? `Lap distance (${unit.label})` : undefined,
-            size: last ? 50 : 0,
-          },
-          // Only the keys a chart sets: an undefined key would replace uPlot's default.
-          Object.assign(
-            { size: 50 },
-            def.incrs && { incrs: def.incrs },
-            def.space && { space: def.space },
-          ),
-        ],
-        series,
-        hooks: {
-          drawClear: [(u) => this.drawZones(u)],
-          draw: [(u) => this.drawSectors(u, k === 0), ...(def.delta ? [(u) => drawZero(u)] : [])],
-          setCursor: [(u) => this.cursorMoved(u)],
-          setScale: [(u, key) => this.scaleChanged(u, key)],
-        },
-      };
-      this.plots.push(new uPlot(opts, columns[k], holder));
+      const makeKey = [
+        def.key,
+        def.series.map((x) => x[0]).join(','),
+        def.delta ? 'delta' : styles,
+        unit.label,
+        last,
+        k === 0,
+      ].join('|');
+      let chart = this.made.get(makeKey);
+      if (chart) {
+        this.made.delete(makeKey);
+        const cap = caption(def);
+        chart.caption.replaceWith(cap);
+        chart.caption = cap;
+        chart.plot.setData(columns[k]);
+      } else chart = this.makeChart(def, k, last, lapsIn, unit, chartWidth, columns[k], caption);
+      kept.set(makeKey, chart);
+      plots.push(chart.plot);
+      nodes.push(chart.wrap);
     }
+    for (const chart of this.made.values()) chart.plot.destroy();
+    this.made = kept;
+    this.plots = plots;
+    this.container.replaceChildren(...nodes);
     this.noteValues(defs, columns);
     this.making = false;
     if (zoom) this.zoomTo(zoom[0], zoom[1]);
+  }
+
+  /** Makes the chart of `def` (the `k`th, `last` with the distance axis): `{plot, wrap, caption}`. */
+  makeChart(def, k, last, lapsIn, unit, chartWidth, data, caption) {
+    const series = [{ label: `Distance (${unit.label})` }];
+    for (const l of lapsIn(def)) {
+      def.series.forEach(([id, name], j) => {
+        series.push({
+          label: `${name} ${l.lap.label}`,
+          stroke:
+            l.style === 'main'
+              ? def.delta
+                ? COLORS.delta
+                : colorOf(id, j)
+              : l.style === 'reference'
+                ? REFERENCE_COLOR
+                : lapColor(l.style),
+          width: l.style === 'main' || l.style === 'reference' ? 1.5 : 1.25,
+          dash: l.style === 'reference' ? [6, 4] : undefined,
+          spanGaps: true,
+          points: { show: false },
+          paths: def.stepped ? uPlot.paths.stepped({ align: 1 }) : undefined,
+        });
+      });
+    }
+    const cap = caption(def);
+    const holder = h('div', { class: `chart chart-${def.key}`, dataset: { chart: def.key } });
+    const wrap = h('div', { class: 'chart-wrap' }, cap, holder);
+    const opts = {
+      width: chartWidth,
+      height: def.height + (last ? 50 : 0),
+      legend: { show: false },
+      // The same padding on every chart keeps their x positions aligned.
+      padding: [8, 16, 4, 0],
+      cursor: {
+        sync: { key: this.syncKey, setSeries: false },
+        drag: { x: true, y: false, setScale: true },
+        points: { show: false },
+      },
+      scales: {
+        // While the charts are made they span the shown lap; later ranges (zooms) pass as asked.
+        x: { time: false, range: (u, min, max) => this.xRange(min, max) },
+        y: def.range
+          ? {
+              range:
+                typeof def.range === 'function'
+                  ? (u, min, max) => def.range(u, min, max, this)
+                  : def.range,
+            }
+          : {},
+      },
+      axes: [
+        // The distance axis under the last chart only.
+        {
+          show: last,
+          label: last ? `Lap distance (${unit.label})` : undefined,
+          size: last ? 50 : 0,
+        },
+        // Only the keys a chart sets: an undefined key would replace uPlot's default.
+        Object.assign(
+          { size: 50 },
+          def.incrs && { incrs: def.incrs },
+          def.space && { space: def.space },
+        ),
+      ],
+      series,
+      hooks: {
+        drawClear: [(u) => this.drawZones(u)],
+        draw: [(u) => this.drawSectors(u, k === 0), ...(def.delta ? [(u) => drawZero(u)] : [])],
+        setCursor: [(u) => this.cursorMoved(u)],
+        setScale: [(u, key) => this.scaleChanged(u, key)],
+      },
+    };
+    return { plot: new uPlot(opts, data, holder), wrap, caption: cap };
   }
 
   /**
@@ -520,7 +536,12 @@ export class TraceCharts {
       if (p !== u && (p.scales.x.min !== min || p.scales.x.max !== max))
         p.setScale('x', { min, max });
     this.zooming = false;
-    this.onZoom(this.zoomed ? [min, max] : null);
+    // Told once per change: every chart reports the range it is set to.
+    const zoom = this.zoomed ? [min, max] : null;
+    const was = this.reported;
+    if (zoom === was || (zoom && was && zoom[0] === was[0] && zoom[1] === was[1])) return;
+    this.reported = zoom;
+    this.onZoom(zoom);
   }
 
   /** Zooms every chart to the x range [a, b]. */
@@ -535,9 +556,9 @@ export class TraceCharts {
   }
 
   destroyPlots() {
-    for (const p of this.plots) p.destroy();
+    for (const chart of this.made.values()) chart.plot.destroy();
+    this.made = new Map();
     this.plots = [];
-    this.shape = null;
     this.lastX = undefined;
   }
 

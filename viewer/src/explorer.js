@@ -158,7 +158,6 @@ export class LapExplorer {
     );
     if (!data.sources.length)
       this.sourceSelect.append(h('option', { value: '' }, 'no positions in this document'));
-    this.map.setReason(data.noMap || null);
     if (data.sources.some((s) => s.id === prev)) this.sourceSelect.value = prev;
     this.sourceSelect.disabled = data.sources.length < 2;
     this.carsKey.hidden = !data.compare;
@@ -191,8 +190,11 @@ export class LapExplorer {
   showSource() {
     const s = this.source();
     // The lap's line coloured by the time won or lost against the reference, when there is one.
-    this.map.setGain(this.data.delta ? lossRate(this.data.delta.raw) : null);
-    this.map.setPath(s ? s.path : null);
+    if (this.data.delta !== this.gainOf) {
+      this.gainOf = this.data.delta;
+      this.gain = this.data.delta ? lossRate(this.data.delta.raw) : null;
+    }
+    this.map.show({ path: s ? s.path : null, gain: this.gain, reason: this.data.noMap || null });
     this.hover(this.lastX ?? null);
   }
 

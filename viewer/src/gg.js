@@ -75,12 +75,20 @@ export class GgDiagram {
       const lo = lap.cols.column('lo');
       const [a, b] = indicesIn(lap.cols.x, range);
       ctx.fillStyle = color;
+      // One square per pixel it covers, however many samples fall there.
+      const taken = new Uint8Array(SIZE * SIZE);
       let count = 0;
+      ctx.beginPath();
       for (let i = a; i < b; i++) {
         if (la[i] === null || lo[i] === null) continue;
-        ctx.fillRect(mid + la[i] * k - 1, mid - lo[i] * k - 1, 2, 2);
         count++;
+        const px = Math.round(mid + la[i] * k);
+        const py = Math.round(mid - lo[i] * k);
+        if (px < 0 || py < 0 || px >= SIZE || py >= SIZE || taken[py * SIZE + px]) continue;
+        taken[py * SIZE + px] = 1;
+        ctx.rect(px - 1, py - 1, 2, 2);
       }
+      ctx.fill();
       counts.push(`${role}:${count}`);
     }
     // The points drawn of each lap, for whoever reads the page.

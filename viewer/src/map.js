@@ -130,23 +130,25 @@ export class TrackMap {
    *   xs/ys in world units with y pointing up; speeds in km/h colour the path.
    */
   setPath(path) {
+    this.show({ path, gain: this.gain, reason: this.reason });
+  }
+
+  /**
+   * Shows a path (or none), drawn once for all three:
+   * `gain` colours the path by the time won or lost against a reference,
+   * `{at(fraction) => ms lost per 1 % of a lap (negative: won), scale}`, or null
+   * (by speed); `reason` is a plain sentence shown in place of the map when there
+   * is no path, saying why there is none.
+   */
+  show({ path, gain = null, reason = null }) {
     this.markers = [];
-    if (path === this.path) {
+    if (path === this.path && gain === this.gain && reason === this.reason) {
       this.drawMarkers();
       return;
     }
     this.path = path;
-    this.draw();
-  }
-
-  /**
-   * Colours the path by the time won or lost against a reference: `gain` is
-   * `{at(fraction) => ms lost per 1 % of a lap (negative: won), scale}`; null
-   * colours it by speed again.
-   */
-  setGain(gain) {
-    if (gain === this.gain) return;
     this.gain = gain;
+    this.reason = reason;
     this.draw();
   }
 
@@ -202,12 +204,6 @@ export class TrackMap {
         ? [h('span', null, `${lo.toFixed(0)} km/h`), grad, h('span', null, `${hi.toFixed(0)} km/h`)]
         : [],
     };
-  }
-
-  /** A plain sentence shown in place of the map when there is no path: why there is none. */
-  setReason(text) {
-    this.reason = text;
-    this.draw();
   }
 
   /** @param {Array<{x: number, y: number, kind: 'main'|'compare'}>} markers world coordinates */
