@@ -137,28 +137,31 @@ export function valueAt(x, values, at) {
 }
 
 /**
- * The time delta (ms) at distance `at`, from `timeDelta`'s `x` and `delta`:
- * interpolated between the nearest values that are not null; before the first
- * one its value, after the last one its value.
+ * The time delta (ms) at each of the distances `at`, from `timeDelta`'s `x`
+ * and `delta`, in one walk along the lap: interpolated between the nearest
+ * values that are not null; before the first one its value, after the last one
+ * its value; null when there is none at all.
  */
-export function deltaAt(x, delta, at) {
-  let first = -1;
-  let last = -1;
-  for (let i = 0; i < delta.length; i++)
-    if (delta[i] !== null) {
-      if (first < 0) first = i;
-      last = i;
+export function deltasAt(x, delta, at) {
+  const order = at.map((_, k) => k).sort((p, q) => at[p] - at[q]);
+  const out = new Array(at.length).fill(null);
+  let prev = -1;
+  let j = 0;
+  for (const k of order) {
+    const v = at[k];
+    while (j < x.length && (delta[j] === null || x[j] < v)) {
+      if (delta[j] !== null) prev = j;
+      j++;
     }
-  if (first < 0) return null;
-  if (at <= x[first]) return delta[first];
-  if (at >= x[last]) return delta[last];
-  let i = Math.max(first, nearestIndex(x, at));
-  while (i > first && (x[i] > at || delta[i] === null)) i--;
-  let j = i + 1;
-  while (j < last && (delta[j] === null || x[j] === x[i])) j++;
-  if (x[j] === x[i]) return delta[j];
-  return delta[i] + ((delta[j] - delta[i]) * (at - x[i])) / (x[j] - x[i]);
+    if (j >= x.length) out[k] = prev >= 0 ? delta[prev] : null;
+    else if (prev < 0 || x[j] === x[prev]) out[k] = delta[j];
+    else out[k] = delta[prev] + ((delta[j] - delta[prev]) * (v - x[prev])) / (x[j] - x[prev]);
+  }
+  return out;
 }
+
+/** The time delta at one distance (see `deltasAt`). */
+export const deltaAt = (x, delta, at) => deltasAt(x, delta, [at])[0];
 
 /** Where a lap first brakes (`BRAKE_ON`) between `from` and `to`, or null. */
 function brakePoint(cols, from, to) {
@@ -182,7 +185,14 @@ function slowest(cols, from, to) {
  * may be null: the lap's own values alone. `delta` is `timeDelta`'s result.
  */
 export function compareCorners(corners, lap, ref, delta) {
-  return corners.map((c) => {
+  const ends = delta
+    ? deltasAt(
+        delta.x,
+        delta.delta,
+        corners.flatMap((c) => [c.start, c.end]),
+      )
+    : [];
+  return corners.map((c, k) => {
     // A brake point is looked for from a little before the straight's end.
     const look = c.start - Math.max(100, (c.apex - c.start) * 0.5);
     const side = (cols) => {
@@ -195,12 +205,8 @@ export function compareCorners(corners, lap, ref, delta) {
         exitSpeed: valueAt(cols.x, cols.speed, c.exit),
       };
     };
-    let time = null;
-    if (delta) {
-      const a = deltaAt(delta.x, delta.delta, c.start);
-      const b = deltaAt(delta.x, delta.delta, c.end);
-      if (a !== null && b !== null) time = b - a;
-    }
+    const [a, b] = delta ? [ends[2 * k], ends[2 * k + 1]] : [null, null];
+    const time = a !== null && b !== null ? b - a : null;
     return { ...c, lap: side(lap), ref: side(ref), time };
   });
 }
@@ -210,13 +216,12 @@ export function compareCorners(corners, lap, ref, delta) {
  * `to` and the time won or lost in it (ms; null without a delta there).
  */
 export function miniSectors(delta, count = 20) {
+  const bounds = Array.from({ length: count + 1 }, (_, k) => (k * 10000) / count);
+  const at = deltasAt(delta.x, delta.delta, bounds);
   const out = [];
   for (let k = 0; k < count; k++) {
-    const from = (k * 10000) / count;
-    const to = ((k + 1) * 10000) / count;
-    const a = deltaAt(delta.x, delta.delta, from);
-    const b = deltaAt(delta.x, delta.delta, to);
-    out.push({ from, to, time: a === null || b === null ? null : b - a });
+    const [a, b] = [at[k], at[k + 1]];
+    out.push({ from: bounds[k], to: bounds[k + 1], time: a === null || b === null ? null : b - a });
   }
   return out;
 }
@@ -231,20 +236,14 @@ export function lossRate(delta, window = 100) {
   const step = 10;
   const count = 10000 / step;
   // The delta on a grid of the lap, walked once.
-  const grid = new Float64Array(count + 1).fill(NaN);
-  const { x, delta: ms } = delta;
-  let j = 0;
-  let prev = -1;
-  for (let k = 0; k <= count; k++) {
-    const at = k * step;
-    while (j < x.length && (x[j] < at || ms[j] === null)) {
-      if (ms[j] !== null) prev = j;
-      j++;
-    }
-    if (j >= x.length) grid[k] = prev >= 0 ? ms[prev] : NaN;
-    else if (prev < 0 || x[j] === x[prev]) grid[k] = ms[j];
-    else grid[k] = ms[prev] + ((ms[j] - ms[prev]) * (at - x[prev])) / (x[j] - x[prev]);
-  }
+  const grid = Float64Array.from(
+    deltasAt(
+      delta.x,
+      delta.delta,
+      Array.from({ length: count + 1 }, (_, k) => k * step),
+    ),
+    (v) => (v === null ? NaN : v),
+  );
   const half = Math.max(1, Math.round(window / step / 2));
   const rate = new Float64Array(count + 1).fill(NaN);
   for (let k = 0; k <= count; k++) {

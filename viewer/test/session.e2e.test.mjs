@@ -156,6 +156,24 @@ test('hovering a trace shows the values at that distance and the place on the ma
     assert.match(await page.getAttribute('.map', 'data-markers'), /^main:\d+(\.\d)?,\d+(\.\d)?$/);
   }
   await screenshot(page, 'session.png');
+  // The readout's values never widen the side panel: the charts keep their width under the cursor,
+  // and the end of the lap can be read.
+  const widths = () =>
+    page.evaluate(() =>
+      ['.explorer-side', '.chart-speed .u-over'].map((s) =>
+        Math.round(document.querySelector(s).getBoundingClientRect().width),
+      ),
+    );
+  await page.mouse.move(1, 1);
+  const before = await widths();
+  assert.equal(before[0], 360);
+  await page.selectOption('#reference-select', '0:3');
+  for (const frac of [0.5, 0.9, 0.999]) {
+    const r = await hoverSpeed(frac);
+    assert.deepEqual(await widths(), before, `hovering at ${frac}`);
+    if (frac === 0.999) assert.ok(r.index >= lap.samples.length - 3, `last samples: ${r.index}`);
+  }
+  await page.selectOption('#reference-select', 'none');
 });
 
 test('a second lap overlays the first', async () => {
