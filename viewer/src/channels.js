@@ -47,6 +47,19 @@ const flag = (bit) => (s) => (typeof s.fl === 'number' ? (s.fl >> bit) & 1 : nul
 const wheel = (key, i, k) => (s, sc) =>
   Array.isArray(s[key]) && typeof s[key][i] === 'number' ? (s[key][i] / sc[key]) * k : null;
 
+/** The four channels of a member that holds one value per wheel (session documents only). */
+function wheelChannels(member, label, unit, group, k) {
+  return WHEELS.map((w, i) => ({
+    id: `${member}${w}`,
+    member,
+    label: `${label} ${w}`,
+    unit,
+    group,
+    value: wheel(member, i, k),
+    kinds: ['session'],
+  }));
+}
+
 /**
  * Every channel that can be drawn: `id`, the member it reads (`member`),
  * `label`, `unit`, `value(sample, scales)` in that unit, `group` (channels of
@@ -156,24 +169,8 @@ export const CHANNELS = [
     kinds: ['session'],
   },
   { id: 'fu', member: 'fu', label: 'Fuel', unit: 'L', value: scaled('fu'), kinds: ['session'] },
-  ...WHEELS.map((w, i) => ({
-    id: `tt${w}`,
-    member: 'tt',
-    label: `Tyre temperature ${w}`,
-    unit: '°C',
-    group: 'tyre-temp',
-    value: wheel('tt', i, 1),
-    kinds: ['session'],
-  })),
-  ...WHEELS.map((w, i) => ({
-    id: `tw${w}`,
-    member: 'tw',
-    label: `Tread left ${w}`,
-    unit: '%',
-    group: 'tyre-wear',
-    value: wheel('tw', i, 100),
-    kinds: ['session'],
-  })),
+  ...wheelChannels('tt', 'Tyre temperature', '°C', 'tyre-temp', 1),
+  ...wheelChannels('tw', 'Tread left', '%', 'tyre-wear', 100),
 ];
 
 export const CHANNEL_BY_ID = Object.fromEntries(CHANNELS.map((c) => [c.id, c]));

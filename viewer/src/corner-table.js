@@ -89,40 +89,42 @@ export class CornerPanel {
       const l = r.lap;
       const c = r.ref;
       const marked = losses.includes(r.number);
+      // A value of this lap, and beside it its difference to the reference's.
+      const withDiff = (col, text, raw, d, title) => [
+        cell(text, raw, { class: 'num', dataset: { col } }),
+        withRef &&
+          cell(d ?? f.DASH, undefined, {
+            class: 'num diff',
+            dataset: { col: `${col}Diff` },
+            title,
+          }),
+      ];
       const tds = [
         cell(marked ? `▲ ${r.number}` : String(r.number), r.number, {
           class: 'num',
           dataset: { col: 'corner' },
         }),
         cell(this.distance(r.apex), r.apex, { class: 'num', dataset: { col: 'apex' } }),
-        cell(this.distance(l.brakeAt), l.brakeAt, { class: 'num', dataset: { col: 'brakeAt' } }),
-      ];
-      if (withRef)
-        tds.push(
-          cell(diff(l.brakeAt, c.brakeAt, metres) ?? f.DASH, undefined, {
-            class: 'num diff',
-            dataset: { col: 'brakeDiff' },
-            title: 'brake point against the reference (+ = later)',
-          }),
-        );
-      tds.push(cell(f.kmh(l.minSpeed), l.minSpeed, { class: 'num', dataset: { col: 'minSpeed' } }));
-      if (withRef)
-        tds.push(
-          cell(diff(l.minSpeed, c.minSpeed, kmh) ?? f.DASH, undefined, {
-            class: 'num diff',
-            dataset: { col: 'minSpeedDiff' },
-          }),
-        );
-      tds.push(
-        cell(f.kmh(l.exitSpeed), l.exitSpeed, { class: 'num', dataset: { col: 'exitSpeed' } }),
-      );
-      if (withRef)
-        tds.push(
-          cell(diff(l.exitSpeed, c.exitSpeed, kmh) ?? f.DASH, undefined, {
-            class: 'num diff',
-            dataset: { col: 'exitSpeedDiff' },
-          }),
-        );
+        ...withDiff(
+          'brakeAt',
+          this.distance(l.brakeAt),
+          l.brakeAt,
+          withRef && diff(l.brakeAt, c.brakeAt, metres),
+          'brake point against the reference (+ = later)',
+        ),
+        ...withDiff(
+          'minSpeed',
+          f.kmh(l.minSpeed),
+          l.minSpeed,
+          withRef && diff(l.minSpeed, c.minSpeed, kmh),
+        ),
+        ...withDiff(
+          'exitSpeed',
+          f.kmh(l.exitSpeed),
+          l.exitSpeed,
+          withRef && diff(l.exitSpeed, c.exitSpeed, kmh),
+        ),
+      ].filter(Boolean);
       tds.push(
         cell(withRef ? `${f.gear(l.gear)} / ${f.gear(c.gear)}` : f.gear(l.gear), undefined, {
           class: 'num',
@@ -159,7 +161,7 @@ export class CornerPanel {
       ['corner', '#'],
       ['apex', 'Apex'],
       ['brakeAt', 'Brake point'],
-      withRef && ['brakeDiff', 'Δ'],
+      withRef && ['brakeAtDiff', 'Δ'],
       ['minSpeed', 'Min speed'],
       withRef && ['minSpeedDiff', 'Δ'],
       ['exitSpeed', 'Exit speed'],

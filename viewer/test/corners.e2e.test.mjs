@@ -47,7 +47,7 @@ test('the time lost in one corner is put down to that corner, and the mini-secto
   // Slower through the corner: 14.4 against 21.6 m/s, on the brakes at the same place.
   assert.equal(await rows.nth(1).locator('td[data-col=minSpeed]').textContent(), '51.8 km/h');
   assert.equal(await rows.nth(1).locator('td[data-col=minSpeedDiff]').textContent(), '-25.9 km/h');
-  assert.equal(await rows.nth(1).locator('td[data-col=brakeDiff]').textContent(), '0 m');
+  assert.equal(await rows.nth(1).locator('td[data-col=brakeAtDiff]').textContent(), '0 m');
 
   // Mini-sectors: a twentieth of the lap each; the corner's time is lost in the two that hold it.
   const minis = page.locator('.mini-sectors .mini');
