@@ -15,7 +15,7 @@ export default [
   },
   {
     // The tests and the benchmark run in Node and hand functions to the page, which run in the browser.
-    files: ['test/**/*.mjs', 'scripts/benchmark.mjs'],
+    files: ['test/**/*.mjs', 'scripts/benchmark.mjs', 'scripts/docs-screenshots.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
     rules: { 'no-unused-vars': ['error', { ignoreRestSiblings: true }] },
   },
