@@ -16,6 +16,18 @@ function indicesIn(xs, range) {
   return [lo, hi];
 }
 
+/** The largest acceleration of a lap (g), worked out once per lap's columns. */
+const largestOf = new WeakMap();
+function largest(cols) {
+  if (!largestOf.has(cols)) {
+    let most = 0;
+    for (const id of ['la', 'lo'])
+      for (const v of cols.column(id)) if (v !== null && Math.abs(v) > most) most = Math.abs(v);
+    largestOf.set(cols, most);
+  }
+  return largestOf.get(cols);
+}
+
 export class GgDiagram {
   constructor(container) {
     this.canvas = h('canvas', { class: 'gg-canvas', width: SIZE, height: SIZE });
@@ -45,12 +57,7 @@ export class GgDiagram {
     const ctx = this.canvas.getContext('2d');
     ctx.clearRect(0, 0, SIZE, SIZE);
     // One scale for the whole lap, so that zooming does not change it: whole g around the largest.
-    let most = 1;
-    for (const { lap } of laps)
-      for (const id of ['la', 'lo'])
-        for (const v of lap.cols.column(id))
-          if (v !== null && Math.abs(v) > most) most = Math.abs(v);
-    const limit = Math.ceil(most);
+    const limit = Math.ceil(Math.max(1, ...laps.map(({ lap }) => largest(lap.cols))));
     const mid = SIZE / 2;
     const k = (SIZE / 2 - 14) / limit;
     ctx.strokeStyle = '#ccc';

@@ -1,7 +1,6 @@
 // A lap path or track outline on a canvas, at one scale for both axes, with
 // markers for the hovered samples.
 import { h } from './dom.js';
-import { nearestOnLap } from './doc.js';
 
 /** Colour of a time won (negative) or lost, by its size against `scale`: pale grey to green or red. */
 export function gainColor(ms, scale) {
@@ -319,12 +318,21 @@ export class TrackMap {
       this.legend.append(...colouring.legend);
       // The colour of the path at each twentieth of the lap, for whoever reads the page.
       if (p.dist) {
-        const at = [];
-        for (let k = 0; k < 20; k++) {
-          const { index } = nearestOnLap(p.dist, (k + 0.5) / 20, 1);
-          at.push(index >= 0 ? colouring.colour(colouring.bucket(index)) : '');
+        // The point nearest the middle of each twentieth, in one pass.
+        const pick = new Array(20).fill(-1);
+        const gap = new Array(20).fill(Infinity);
+        for (let i = 0; i < n; i++) {
+          const f = p.dist[i] - Math.floor(p.dist[i]);
+          const k = Math.min(19, Math.floor(f * 20));
+          const g = Math.abs(f - (k + 0.5) / 20);
+          if (g < gap[k]) {
+            gap[k] = g;
+            pick[k] = i;
+          }
         }
-        this.root.dataset.colours = at.join(' ');
+        this.root.dataset.colours = pick
+          .map((i) => (i >= 0 ? colouring.colour(colouring.bucket(i)) : ''))
+          .join(' ');
       }
       this.root.dataset.colouring = colouring.kind;
     } else {
