@@ -232,8 +232,8 @@ export class LapExplorer {
       return;
     }
     const picks = [];
-    for (const role of ['main', 'compare']) {
-      const lap = this.data[role];
+    for (const role of this.roles()) {
+      const lap = this.lapOf(role);
       if (!lap) continue;
       const xs = lap.cols.x;
       const n = xs.length;
@@ -269,6 +269,20 @@ export class LapExplorer {
     this.map.setMarkers(markers);
   }
 
+  /** The laps drawn: 'main', 'compare' (the reference) and 'other0', 'other1' (further laps). */
+  roles() {
+    const d = this.data;
+    return [
+      'main',
+      ...(d.compare ? ['compare'] : []),
+      ...(d.others || []).map((_, k) => `other${k}`),
+    ];
+  }
+
+  lapOf(role) {
+    return role.startsWith('other') ? this.data.others[Number(role.slice(5))] : this.data[role];
+  }
+
   renderReadout(x, picks = [], delta = null) {
     const el = this.readoutEl;
     el.dataset.index = '';
@@ -283,9 +297,9 @@ export class LapExplorer {
     const byRole = Object.fromEntries(picks.map((p) => [p.role, p]));
     if (byRole.main) el.dataset.index = String(byRole.main.index);
     if (byRole.compare) el.dataset.compareIndex = String(byRole.compare.index);
-    const roles = this.data.compare ? ['main', 'compare'] : ['main'];
+    const roles = this.roles();
     const rows = roles.map((r) =>
-      byRole[r] ? sampleReadout(byRole[r].sample, this.data[r].kind, this.unit) : null,
+      byRole[r] ? sampleReadout(byRole[r].sample, this.lapOf(r).kind, this.unit) : null,
     );
     const labels = sampleReadout(
       { d: 0, ts: 0, s: 0, th: 0, b: 0, g: 0, r: 0, st: 0, la: 0, lo: 0 },
@@ -321,7 +335,7 @@ export class LapExplorer {
             'tr',
             null,
             h('th', null, ''),
-            ...roles.map((r) => h('th', { class: `lap-${r}` }, this.data[r].label)),
+            ...roles.map((r) => h('th', { class: `lap-${r}` }, this.lapOf(r).label)),
           ),
         ),
         h(

@@ -2,7 +2,7 @@
 // choice kept across laps, documents and in the page's address; several laps at once.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { example, launch, openPage, pageUrl, screenshot } from './browser.mjs';
+import { example, hoverTrace, launch, openPage, pageUrl, screenshot } from './browser.mjs';
 
 let browser;
 before(async () => {
@@ -108,6 +108,16 @@ test('up to four laps of any documents at once, named with their documents', asy
     Number(await page.getAttribute('.delta-final', 'data-ms')),
     session.doc.laps[3].lap_time_ms - session.doc.laps[2].lap_time_ms,
   );
+  // The readout names every lap drawn and reads each at the hovered distance.
+  await hoverTrace(page, 0.5);
+  assert.deepEqual(await page.locator('.readout thead th').allTextContents(), [
+    '',
+    'Lap 3',
+    'Lap 2 (reference)',
+    'Lap 1',
+    'Lap 2 of two-laps-gps.runpick-2.json',
+  ]);
+  assert.match(await page.textContent('.readout td[data-lap=other1][data-field=speed]'), /km\/h/);
   await screenshot(page, 'four-laps.png');
   // The g-g diagram: every sample of the shown lap and the reference, then only those in view.
   const points = async () =>
