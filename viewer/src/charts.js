@@ -23,10 +23,16 @@ const COLORS = {
 };
 const PALETTE = ['#1f6fb4', '#d62728', '#2a9d3a', '#e07b00', '#7b4fb5', '#8c564b'];
 const colorOf = (id, k) => COLORS[id] ?? PALETTE[k % PALETTE.length];
-/** The colour of a further lap ('overlay-K'). */
-const lapColor = (style) => OVERLAY_COLORS[Number(style.split('-')[1]) % OVERLAY_COLORS.length];
+/** The colour of a lap other than the shown one ('reference' or 'overlay-K'). */
+const lapColor = (style) =>
+  style === 'reference'
+    ? REFERENCE_COLOR
+    : OVERLAY_COLORS[Number(style.split('-')[1]) % OVERLAY_COLORS.length];
 
-/** The reference lap's colour in every chart: apart from every channel's colour, not only dashed. */
+/**
+ * The reference lap's colour in every chart: dark, apart from every channel's colour and every
+ * further lap's. Drawn solid: a dashed line of a whole lap takes three times as long to draw.
+ */
 export const REFERENCE_COLOR = 'rgba(17, 17, 17, 0.8)';
 /** Colours of further laps laid over the shown one and its reference, one colour each. */
 export const OVERLAY_COLORS = ['#17becf', '#e377c2'];
@@ -238,13 +244,8 @@ export class TraceCharts {
     const lapSwatch = (l) =>
       h(
         'span',
-        { class: `swatch ${l.style === 'reference' ? 'dashed' : ''}` },
-        h('i', {
-          style:
-            l.style === 'reference'
-              ? `border-color:${REFERENCE_COLOR}`
-              : `background:${lapColor(l.style)}`,
-        }),
+        { class: 'swatch' },
+        h('i', { style: `background:${lapColor(l.style)}` }),
         l.lap.label,
       );
     const caption = (def) =>
@@ -294,13 +295,10 @@ export class TraceCharts {
             dataset: { style: l.style },
           },
           h('i', {
-            class: l.style === 'reference' ? 'dashed' : null,
             style:
               l.style === 'main'
                 ? 'background:linear-gradient(90deg,#1f6fb4,#2a9d3a,#d62728)'
-                : l.style === 'reference'
-                  ? `border-color:${REFERENCE_COLOR}`
-                  : `background:${lapColor(l.style)}`,
+                : `background:${lapColor(l.style)}`,
           }),
           l.lap.document ? `Lap ${l.lap.number} · ${l.lap.document}` : l.lap.label,
           h(

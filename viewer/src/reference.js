@@ -293,7 +293,7 @@ export class ReferenceSelect {
       'label',
       {
         title:
-          'The lap the time delta is measured against and drawn dashed; it can come from any open document.',
+          'The lap the time delta is measured against, drawn dark; it can come from any open document.',
       },
       'Reference ',
       this.el,

@@ -93,15 +93,15 @@ test('up to four laps of any documents at once, named with their documents', asy
     'Lap 1 · two-laps-gps.sesscan.json',
     'Lap 2 · two-laps-gps.runpick-2.json',
   ]);
-  // Each lap its own colour; the reference dashed and dark, apart from every other colour.
+  // Each lap its own colour; the reference dark, apart from every other colour.
   const looks = await keys.evaluateAll((els) =>
     els.map((e) => {
       const st = getComputedStyle(e.querySelector('i'));
-      return `${st.backgroundImage !== 'none' ? 'gradient' : st.backgroundColor} ${st.borderTopStyle}`;
+      return st.backgroundImage !== 'none' ? 'gradient' : st.backgroundColor;
     }),
   );
-  assert.equal(looks[0], 'gradient none');
-  assert.match(looks[1], /dashed$/);
+  assert.equal(looks[0], 'gradient');
+  assert.equal(looks[1], 'rgba(17, 17, 17, 0.8)');
   assert.equal(new Set(looks).size, 4);
   // The delta stays the shown lap's against the reference.
   assert.equal(
