@@ -28,6 +28,12 @@ function cornersOf(lap) {
   return corners;
 }
 
+/** A number with `digits` decimals, never "-0". */
+const fixed = (v, digits) => {
+  const t = v.toFixed(digits);
+  return Number(t) === 0 ? (0).toFixed(digits) : t;
+};
+
 /** Mini-sectors within this many ms of the reference count as even. */
 const EVEN_MS = 10;
 
@@ -67,7 +73,7 @@ export class CornerPanel {
   distance(dUnits) {
     if (dUnits === null || dUnits === undefined) return f.DASH;
     const v = dUnits * this.unit.perD;
-    return this.unit.lengthM ? `${Math.round(v)} m` : `${v.toFixed(1)} %`;
+    return this.unit.lengthM ? `${fixed(v, 0)} m` : `${fixed(v, 1)} %`;
   }
 
   render() {
@@ -84,7 +90,10 @@ export class CornerPanel {
       const t = this.distance(v);
       return v > 0 && !/^0(\.0+)? /.test(t) ? `+${t}` : t;
     };
-    const kmh = (v) => `${v >= 0 ? '+' : ''}${(v * 3.6).toFixed(1)} km/h`;
+    const kmh = (v) => {
+      const t = fixed(v * 3.6, 1);
+      return `${Number(t) > 0 ? '+' : ''}${t} km/h`;
+    };
     const body = rows.map((r) => {
       const l = r.lap;
       const c = r.ref;
