@@ -522,6 +522,12 @@ export class TraceCharts {
   }
 
   scaleChanged(u, key) {
+    if (key === 'y') {
+      // The value range of the chart, for whoever reads the page.
+      const { min: lo, max: hi } = u.scales.y;
+      u.root.parentElement.dataset.yRange = `${lo.toFixed(3)} ${hi.toFixed(3)}`;
+      return;
+    }
     if (key !== 'x') return;
     // The zoomed range, for whoever reads the page (empty for the whole lap).
     const { min: lo, max: hi } = u.scales.x;

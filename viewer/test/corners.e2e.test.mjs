@@ -86,6 +86,11 @@ test('the time lost in one corner is put down to that corner, and the mini-secto
   const perD = 1200 / 10000;
   assert.ok(range[0] < CORNER_B.from * perD && range[1] > CORNER_B.to * perD, `zoomed to ${range}`);
   assert.ok(range[1] - range[0] < 2000 * perD);
+  // Zoomed in, the delta's scale fits the 1.667 s lost in view instead of centring on zero.
+  const [ylo, yhi] = (await page.getAttribute('.chart-delta', 'data-y-range'))
+    .split(' ')
+    .map(Number);
+  assert.ok(ylo > -0.5 && ylo < 0 && yhi > 1.66 && yhi < 2, `delta scale ${ylo}..${yhi}`);
   await screenshot(page, 'corners-synthetic.png');
   // Without a reference the outline is a plain line again.
   await page.selectOption('#reference-select', 'none');
