@@ -76,6 +76,16 @@ export function timeLine(samples, lapTimeMs) {
   return { x: Float64Array.from(x), t: Float64Array.from(t), sx, own, closed, ends };
 }
 
+/** Time lines worked out once per lap (its samples never change), by lap time. */
+const timeLines = new WeakMap();
+
+function cachedTimeLine(samples, lapTimeMs) {
+  let byTime = timeLines.get(samples);
+  if (!byTime) timeLines.set(samples, (byTime = new Map()));
+  if (!byTime.has(lapTimeMs)) byTime.set(lapTimeMs, timeLine(samples, lapTimeMs));
+  return byTime.get(lapTimeMs);
+}
+
 /**
  * The running time difference of a lap against a reference, at every sample of
  * the lap and at the lap's end: positive where the lap is slower.
@@ -101,8 +111,8 @@ export function timeLine(samples, lapTimeMs) {
  * the difference is 0; null when the laps share no distance).
  */
 export function timeDelta(lap, ref) {
-  const L = timeLine(lap.samples, lap.lapTimeMs);
-  const R = timeLine(ref.samples, ref.lapTimeMs);
+  const L = cachedTimeLine(lap.samples, lap.lapTimeMs);
+  const R = cachedTimeLine(ref.samples, ref.lapTimeMs);
   const n = lap.samples.length;
   const x = new Float64Array(n + (L.closed ? 1 : 0));
   const own = new Float64Array(x.length);
