@@ -206,41 +206,49 @@ export class TraceCharts {
     this.zones = zones || [];
     this.sectors = sectors || [];
     const channelDefs = chartDefs(data.channels || DEFAULT_CHANNELS);
-    const ids = channelDefs.flatMap((def) => def.series.map(([id]) => id));
     // The shown lap's distances and columns, with the delta beside them; the delta may hold
     // one point more than the samples, the end of the lap, where the traces have no value.
     const n = main.cols.x.length;
     const extra = delta ? delta.x.length - n : 0;
     const xs = extra > 0 ? [...main.cols.x, ...delta.x.slice(n)] : main.cols.x;
-    const own = {};
-    for (const id of ids) {
+    // Columns are made when a chart needs them: a chart that already shows the same laps keeps
+    // its data.
+    const memo = (make) => {
+      const done = new Map();
+      return (id) => {
+        if (!done.has(id)) done.set(id, make(id));
+        return done.get(id);
+      };
+    };
+    const own = memo((id) => {
+      if (id === 'delta') return delta.seconds;
       const col = main.cols.column(id);
-      own[id] = extra > 0 ? [...col, ...new Array(extra).fill(null)] : col;
-    }
-    if (delta) own.delta = delta.seconds;
+      return extra > 0 ? [...col, ...new Array(extra).fill(null)] : col;
+    });
     // The other laps on the same distances; the traces span the shown lap, and a lap that
     // reaches further is cut at its ends.
     const stepped = new Set(
       channelDefs.filter((d) => d.stepped).flatMap((d) => d.series.map((x) => x[0])),
     );
     const laps = [
-      { lap: main, style: 'main', columns: own },
+      { lap: main, style: 'main', column: own },
       ...[compare, ...others].filter(Boolean).map((lap, k) => ({
         lap,
         style: lap === compare ? 'reference' : `overlay-${compare ? k - 1 : k}`,
-        columns: Object.fromEntries(
-          ids.map((id) => [id, resample(lap.cols.x, lap.cols.column(id), xs, stepped.has(id))]),
-        ),
+        column: memo((id) => resample(lap.cols.x, lap.cols.column(id), xs, stepped.has(id))),
       })),
     ];
+    // What the data of a chart is made of: the same laps' columns and the same delta give the
+    // same data.
+    const sources = [main.cols, delta, ...laps.slice(1).map((l) => l.lap.cols)];
     this.mainRange = [xs[0], xs[xs.length - 1]];
     const defs = delta ? [DELTA_CHART, ...channelDefs] : channelDefs;
     // Laps drawn in a chart: the delta is the shown lap's alone.
     const lapsIn = (def) => (def.delta ? [laps[0]] : laps);
-    const columns = defs.map((def) => [
+    const columnsOf = (def) => [
       xs,
-      ...lapsIn(def).flatMap((l) => def.series.map(([id]) => l.columns[id])),
-    ]);
+      ...lapsIn(def).flatMap((l) => def.series.map(([id]) => l.column(id))),
+    ];
     const lapSwatch = (l) =>
       h(
         'span',
@@ -343,13 +351,16 @@ export class TraceCharts {
         k === 0,
       ].join('|');
       let chart = this.made.get(makeKey);
+      const same = chart && chart.sources.every((v, i) => v === sources[i]);
       if (chart) {
         this.made.delete(makeKey);
         const cap = caption(def);
         chart.caption.replaceWith(cap);
         chart.caption = cap;
-        chart.plot.setData(columns[k]);
-      } else chart = this.makeChart(def, k, last, lapsIn, unit, chartWidth, columns[k], caption);
+        if (!same) chart.plot.setData(columnsOf(def));
+      } else
+        chart = this.makeChart(def, k, last, lapsIn, unit, chartWidth, columnsOf(def), caption);
+      chart.sources = sources;
       kept.set(makeKey, chart);
       plots.push(chart.plot);
       nodes.push(chart.wrap);
@@ -358,7 +369,7 @@ export class TraceCharts {
     this.made = kept;
     this.plots = plots;
     this.container.replaceChildren(...nodes);
-    this.noteValues(defs, columns);
+    this.noteValues(this.plots);
     this.making = false;
     if (zoom) this.zoomTo(zoom[0], zoom[1]);
   }
@@ -441,18 +452,18 @@ export class TraceCharts {
    * Notes on each chart the smallest and largest value the shown lap draws in it, in the
    * chart's unit, for whoever reads the page.
    */
-  noteValues(defs, columns) {
-    defs.forEach((def, k) => {
+  noteValues(plots) {
+    for (const plot of plots) {
       let lo = Infinity;
       let hi = -Infinity;
-      for (const v of columns[k][1])
+      for (const v of plot.data[1])
         if (v !== null && Number.isFinite(v)) {
           if (v < lo) lo = v;
           if (v > hi) hi = v;
         }
-      const holder = this.plots[k].root.parentElement;
+      const holder = plot.root.parentElement;
       holder.dataset.values = lo <= hi ? `${lo.toFixed(3)} ${hi.toFixed(3)}` : '';
-    });
+    }
   }
 
   /** The x range asked for: the shown lap while the charts are made, else as asked. */
