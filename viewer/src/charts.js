@@ -122,6 +122,25 @@ export function chartDefs(ids) {
 let syncCounter = 0;
 
 /**
+ * A column of whole values (gears, flags) with each run of equal values kept
+ * at its first place and its last value: a stepped line through the values
+ * left, across the gaps, is the same line, made of a hundred steps instead of
+ * ten thousand.
+ */
+export function changesOnly(values) {
+  const out = new Array(values.length).fill(null);
+  let last = -1;
+  for (let i = 0; i < values.length; i++) {
+    const v = values[i];
+    if (v === null) continue;
+    if (last < 0 || v !== values[last]) out[i] = v;
+    last = i;
+  }
+  if (last >= 0) out[last] = values[last];
+  return out;
+}
+
+/**
  * The values of a column (`xs` ascending, `ys`) at the distances `at`
  * (ascending): interpolated between neighbours, or the value of the nearer
  * neighbour for `stepped` values (gears); null outside the column. The
@@ -220,22 +239,27 @@ export class TraceCharts {
         return done.get(id);
       };
     };
-    const own = memo((id) => {
-      if (id === 'delta') return delta.seconds;
-      const col = main.cols.column(id);
-      return extra > 0 ? [...col, ...new Array(extra).fill(null)] : col;
-    });
-    // The other laps on the same distances; the traces span the shown lap, and a lap that
-    // reaches further is cut at its ends.
     const stepped = new Set(
       channelDefs.filter((d) => d.stepped).flatMap((d) => d.series.map((x) => x[0])),
     );
+    const own = memo((id) => {
+      if (id === 'delta') return delta.seconds;
+      const col = main.cols.column(id);
+      const full = extra > 0 ? [...col, ...new Array(extra).fill(null)] : col;
+      return stepped.has(id) ? changesOnly(full) : full;
+    });
+    // The other laps on the same distances; the traces span the shown lap, and a lap that
+    // reaches further is cut at its ends.
     const laps = [
       { lap: main, style: 'main', column: own },
       ...[compare, ...others].filter(Boolean).map((lap, k) => ({
         lap,
         style: lap === compare ? 'reference' : `overlay-${compare ? k - 1 : k}`,
-        column: memo((id) => resample(lap.cols.x, lap.cols.column(id), xs, stepped.has(id))),
+        column: memo((id) =>
+          stepped.has(id)
+            ? changesOnly(resample(lap.cols.x, lap.cols.column(id), xs, true))
+            : resample(lap.cols.x, lap.cols.column(id), xs, false),
+        ),
       })),
     ];
     // What the data of a chart is made of: the same laps' columns and the same delta give the
