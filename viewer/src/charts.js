@@ -406,15 +406,9 @@ export class TraceCharts {
         series.push({
           label: `${name} ${l.lap.label}`,
           stroke:
-            l.style === 'main'
-              ? def.delta
-                ? COLORS.delta
-                : colorOf(id, j)
-              : l.style === 'reference'
-                ? REFERENCE_COLOR
-                : lapColor(l.style),
-          width: l.style === 'main' || l.style === 'reference' ? 1.5 : 1.25,
-          dash: l.style === 'reference' ? [6, 4] : undefined,
+            l.style === 'main' ? (def.delta ? COLORS.delta : colorOf(id, j)) : lapColor(l.style),
+          // One pixel: a hairline draws several times quicker than a wider line.
+          width: 1,
           spanGaps: true,
           points: { show: false },
           paths: def.stepped ? uPlot.paths.stepped({ align: 1 }) : undefined,
