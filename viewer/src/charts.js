@@ -268,7 +268,9 @@ export class TraceCharts {
     this.mainRange = [xs[0], xs[xs.length - 1]];
     const defs = delta ? [DELTA_CHART, ...channelDefs] : channelDefs;
     // Laps drawn in a chart: the delta is the shown lap's alone.
-    const lapsIn = (def) => (def.delta ? [laps[0]] : laps);
+    // In drawing order: the further laps, the reference, and the shown lap on top, last.
+    const drawOrder = [...laps.slice(1).reverse(), laps[0]];
+    const lapsIn = (def) => (def.delta ? [laps[0]] : drawOrder);
     const columnsOf = (def) => [
       xs,
       ...lapsIn(def).flatMap((l) => def.series.map(([id]) => l.column(id))),
@@ -416,7 +418,10 @@ export class TraceCharts {
       });
     }
     const cap = caption(def);
-    const holder = h('div', { class: `chart chart-${def.key}`, dataset: { chart: def.key } });
+    const holder = h('div', {
+      class: `chart chart-${def.key}`,
+      dataset: { chart: def.key, series: String(def.series.length) },
+    });
     const wrap = h('div', { class: 'chart-wrap' }, cap, holder);
     const opts = {
       width: chartWidth,
@@ -474,7 +479,9 @@ export class TraceCharts {
     for (const plot of plots) {
       let lo = Infinity;
       let hi = -Infinity;
-      for (const v of plot.data[1])
+      // The shown lap's series come last; its first one is noted.
+      const series = Number(plot.root.parentElement.dataset.series);
+      for (const v of plot.data[plot.data.length - series])
         if (v !== null && Number.isFinite(v)) {
           if (v < lo) lo = v;
           if (v > hi) hi = v;
