@@ -43,6 +43,8 @@ set_target_properties(telemetry PROPERTIES OUTPUT_NAME ibt_telemetry EXPORT_NAME
 target_compile_features(telemetry PUBLIC cxx_std_23)
 
 install(TARGETS sesscan runpick RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/src/bin/sesscan-folder/sesscan-folder
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS telemetry EXPORT ${IBT_PACKAGE_NAME}Targets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${IBT_TELEMETRY_PUBLIC_HEADERS}
@@ -61,14 +63,16 @@ install(FILES ${PROJECT_BINARY_DIR}/${IBT_PACKAGE_NAME}Config.cmake
 
 # Manual pages: the version is filled in from project().
 set(compressed_docs)
-foreach(page sesscan runpick)
+foreach(page sesscan runpick sesscan-folder)
   set(man ${PROJECT_BINARY_DIR}/man/${page}.1)
   configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.1.in ${man} @ONLY)
   add_custom_command(OUTPUT ${man}.gz COMMAND Python3::Interpreter ${IBT_DEBIAN_DOCS} gzip ${man} ${man}.gz
                      DEPENDS ${man} ${IBT_DEBIAN_DOCS} VERBATIM)
   list(APPEND compressed_docs ${man}.gz)
   install(FILES ${man}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${PROJECT_SOURCE_DIR}/completions/bash/${page}
+endforeach()
+foreach(tool sesscan runpick)
+  install(FILES ${PROJECT_SOURCE_DIR}/completions/bash/${tool}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 endforeach()
 

@@ -18,8 +18,9 @@ sed 's/^/  /' "$work/contents"
 
 fail=0
 doc=/usr/share/doc/ibt-telemetry
-for f in /usr/bin/sesscan /usr/bin/runpick \
+for f in /usr/bin/sesscan /usr/bin/runpick /usr/bin/sesscan-folder \
   /usr/share/man/man1/sesscan.1.gz /usr/share/man/man1/runpick.1.gz \
+  /usr/share/man/man1/sesscan-folder.1.gz \
   /usr/share/bash-completion/completions/sesscan /usr/share/bash-completion/completions/runpick \
   $doc/copyright $doc/changelog.gz $doc/THIRD-PARTY-NOTICES \
   $doc/formats.md $doc/README.md $doc/CHANGELOG.md \
