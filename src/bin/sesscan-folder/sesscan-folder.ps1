@@ -21,11 +21,19 @@ param(
 
 $sesscan = Join-Path $PSScriptRoot 'sesscan.exe'
 $overwrite = [bool] $Force
-New-Item -ItemType Directory -Force -Path $Output | Out-Null
-$Output = (Resolve-Path -LiteralPath $Output).Path
+if (-not (Test-Path -LiteralPath $Recordings -PathType Container)) {
+  Write-Host "No such folder: $Recordings"
+  exit 1
+}
 # -Filter *.ibt also matches longer extensions through short names: keep .ibt alone.
 $files = @(Get-ChildItem -LiteralPath $Recordings -File -Filter *.ibt |
   Where-Object { $_.Extension -eq '.ibt' } | ForEach-Object { $_.FullName })
+if ($files.Count -eq 0) {
+  "No recordings (*.ibt) in $Recordings"
+  exit 0
+}
+New-Item -ItemType Directory -Force -Path $Output | Out-Null
+$Output = (Resolve-Path -LiteralPath $Output).Path
 
 # One recording: its document, or the error line of sesscan.
 $convert = {
