@@ -8,6 +8,9 @@ namespace {
 
 /// MAX_PATH: the longest path of the classic wide functions, its terminating NUL included.
 constexpr std::size_t kMaxPath = 260;
+/// The prefixes that hand a path to the file system as it is, on a drive and on a share.
+constexpr std::string_view kVerbatim = R"(\\?\)";
+constexpr std::string_view kVerbatimUnc = R"(\\?\UNC\)";
 
 bool is_separator(char c) {
   return c == '\\' || c == '/';
@@ -83,11 +86,11 @@ RootedPath make_absolute(std::string_view path, std::string_view current_directo
   if (split_absolute(path, rooted)) return rooted;
   // A current directory set through a long path can itself carry the prefix.
   std::string unprefixed;
-  if (current_directory.starts_with("\\\\?\\UNC\\")) {
-    unprefixed = "\\\\" + std::string(current_directory.substr(8));
+  if (current_directory.starts_with(kVerbatimUnc)) {
+    unprefixed = R"(\\)" + std::string(current_directory.substr(kVerbatimUnc.size()));
     current_directory = unprefixed;
-  } else if (current_directory.starts_with("\\\\?\\")) {
-    current_directory.remove_prefix(4);
+  } else if (current_directory.starts_with(kVerbatim)) {
+    current_directory.remove_prefix(kVerbatim.size());
   }
   RootedPath current;
   if (!split_absolute(current_directory, current)) current = {"C:", {}};
@@ -146,8 +149,8 @@ std::string windows_long_path(std::string_view path, std::string_view current_di
   }
   if (parts.empty() || ends_with_separator) full += '\\';
   if (utf16_length(full) < kMaxPath) return std::string(path);
-  if (is_unc(full)) return "\\\\?\\UNC\\" + full.substr(2);
-  return "\\\\?\\" + full;
+  if (is_unc(full)) return std::string(kVerbatimUnc) + full.substr(2);
+  return std::string(kVerbatim) + full;
 }
 
 }  // namespace telemetry
