@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where: the two tools, their manual pages and bash completions, the
 # format reference with its JSON Schemas, and the telemetry library as the CMake package
 # IbtTelemetry (find_package(IbtTelemetry) gives the target IbtTelemetry::telemetry).

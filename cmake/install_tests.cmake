@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of what users get: the JSON Schemas against real documents, the manual pages, the bash
 # completions, the installed CMake package and the Debian package.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Packages made by `cpack` from the install rules: a Debian package and a tarball on Linux.
 # Every package file is named <project>-<version>-<system> (the .deb keeps Debian's own form),
 # so further generators only need adding to CPACK_GENERATOR.

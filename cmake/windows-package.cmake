@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows zip: `cpack -G ZIP` in the Windows build gives <project>-<version>-win64.zip with
 # both executables, the folder script, the README, the licence and the third-party notices at its
 # top (the text files named .txt, which Windows opens on a double click).

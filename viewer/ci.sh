@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the viewer's build and tests need on a fresh Debian machine,
 # builds the page and runs the end-to-end tests in headless Chromium.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes a demo of the viewer: runs sesscan and runpick on a recording and
 # writes viewer/demo/demo.html, the page with both documents already loaded.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Debian's forms of the package's documentation, made at build time.
 
   docs.py gzip IN OUT

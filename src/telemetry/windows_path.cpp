@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/windows_path.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The form of a path that the Windows wide file functions (CreateFileW and the like) accept
 // past MAX_PATH (260 UTF-16 code units, the terminating NUL included). A long path is made

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package from the build, checks its fields and contents, runs lintian on it
 # (no error, no warning), unpacks it into a scratch root and runs the unpacked sesscan and runpick
 # there; their documents must equal those of the build's own tools (and the expected example

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The tools in BIN_DIR (those of a package, unpacked or installed) write the same documents as
 # the build's own tools, and the expected example document when the examples are at hand; the
 # folder script of BIN_DIR finds the sesscan beside it.

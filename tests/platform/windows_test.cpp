@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows side of the platform layer: error codes with the system's own texts, wide paths,
 // file identity, and the built tools as child processes (the command line in UTF-16, binary
 // standard streams, a closed standard output, a reader that goes away).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # sesscan-folder on a folder of generated recordings, a file that is not a recording and names
 # that need quoting: the documents equal sesscan's own, nothing is overwritten without --force,
 # failures are listed with their error lines and set the exit status.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 <#
 .SYNOPSIS
 Writes the session document of every recording (*.ibt) in a folder, several at once.
