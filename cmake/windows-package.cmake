@@ -1,7 +1,14 @@
+# SPDX-License-Identifier: MIT
 # The Windows zip: `cpack -G ZIP` in the Windows build gives <project>-<version>-win64.zip with
-# both executables and the README at its top.
+# both executables, the folder script, the README, the licence and the third-party notices at its
+# top (the text files named .txt, which Windows opens on a double click).
 install(TARGETS sesscan runpick RUNTIME DESTINATION . COMPONENT windows_zip)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT windows_zip)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/src/bin/sesscan-folder/sesscan-folder.ps1
+        DESTINATION . COMPONENT windows_zip)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT windows_zip)
+install(FILES ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES DESTINATION . RENAME THIRD-PARTY-NOTICES.txt
+        COMPONENT windows_zip)
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

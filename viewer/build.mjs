@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds dist/index.html: one self-contained page (script and styles inline)
 // that opens from the local disk.
 import { build } from 'esbuild';

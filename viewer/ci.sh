@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the viewer's build and tests need on a fresh Debian machine,
 # builds the page and runs the end-to-end tests in headless Chromium.
 set -euo pipefail
@@ -7,12 +8,7 @@ cd "$(dirname "$0")"
 missing=()
 [ -x /usr/bin/chromium ] || missing+=(chromium)
 command -v npm >/dev/null || missing+=(nodejs npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  # Wait for another installation that holds the package lock rather than fail.
-  apt-get install -y -qq -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
-fi
+[ ${#missing[@]} -eq 0 ] || ../tools/install-deps "${missing[@]}" >/dev/null
 if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
   echo "error: node $(node --version) is too old: Node 20 or later is needed" >&2
   exit 1

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: MIT
 // Measures the page on a long session in headless Chromium: the time to open
 // it, to switch lap, reference and channels, and to redraw four overlaid laps.
 //

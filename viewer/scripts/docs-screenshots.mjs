@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: MIT
 // Takes the pictures of the viewer shown in the README, in headless Chromium:
 //
 //   node scripts/docs-screenshots.mjs SESSION.json LAP.json [OUTDIR]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choice of channels drawn as traces: one choice for the whole page, kept
 // across laps and documents and in the page's address (`#channels=s,th,b`),
 // so that a view can be bookmarked or shared.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample members of the two kinds of document, with their scales and the
 // units they are drawn in. This is the one place that states the scales: the
 // session document (sesscan) and the lap document (runpick) write the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The corner-by-corner table of the chosen lap against the reference, and the
 // strip of mini-sectors coloured by time won or lost.
 import { h, cell } from './dom.js';

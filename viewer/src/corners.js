@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The corners of a track, found from a lap's speed, and a lap set against a
 // reference corner by corner and in mini-sectors. Distances are in units of
 // `d` (1/10000 of a lap), unwrapped along the lap; speeds in m/s.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export of what the page shows: the traces, map and g-g diagram as one PNG
 // picture, and tables as CSV files, handed to the browser as downloads.
 

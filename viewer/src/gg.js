@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The g-g diagram (friction circle): lateral against longitudinal acceleration
 // of the shown lap and its reference, over the stretch of the lap in view.
 import { h } from './dom.js';

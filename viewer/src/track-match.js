@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether two laps were driven on the same track and layout, from what both
 // kinds of document carry: session documents name their track, lap documents
 // do not, so the laps are also compared by the distance driven over a lap and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks that a recognised document holds what the page reads, before any of
 // it is shown: a document that is not what it claims is refused whole, with a
 // message that says what is missing, so that nothing half-read enters the list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any channel of the documents as a trace, in real units whatever the document's scales; the
 // choice kept across laps, documents and in the page's address; several laps at once.
 import { test, before, after } from 'node:test';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Corner by corner against the reference: the corner table and the mini-sectors, on laps whose
 // difference lies in one known corner.
 import { test, before, after } from 'node:test';

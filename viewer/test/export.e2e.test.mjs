@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export: the view as a PNG picture, the corner table and the laps table as CSV downloads.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
