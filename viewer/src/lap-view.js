@@ -108,6 +108,7 @@ export class LapView {
             )
           : null,
       ),
+      this.library.docActions?.(this.entry),
     );
   }
 

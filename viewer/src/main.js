@@ -4,6 +4,7 @@ import { h } from './dom.js';
 import { parseDocument } from './doc.js';
 import { SessionView } from './session-view.js';
 import { LapView } from './lap-view.js';
+import { Recordings, isRecording } from './recording.js';
 
 const state = { docs: [], current: null, view: null };
 const input = document.getElementById('file-input');
@@ -30,7 +31,12 @@ function show(i) {
   docSelect.value = String(i);
   const entry = state.docs[i];
   main.replaceChildren();
-  const library = { entries: state.docs, self: i };
+  const library = {
+    entries: state.docs,
+    self: i,
+    docActions: (entry) => recordings.docActions(entry),
+    lapActions: (el, entry, lap) => recordings.lapActions(el, entry, lap),
+  };
   state.view =
     entry.kind === 'session'
       ? new SessionView(main, entry.doc, library)
@@ -40,8 +46,11 @@ function show(i) {
   document.title = `${entry.name} — telemetry viewer`;
 }
 
-/** Reads, recognises and shows one document; `getText` supplies its text. */
-async function open(name, size, getText) {
+/**
+ * Reads, recognises and shows one document; `getText` supplies its text, `extra` goes into its
+ * entry. Gives the entry, or null when the text is not a document.
+ */
+async function open(name, size, getText, extra = {}) {
   setStatus(`Opening ${name} (${sizeText(size)})…`, 'busy');
   document.body.dataset.state = 'loading';
   await nextFrame();
@@ -52,7 +61,7 @@ async function open(name, size, getText) {
     const t1 = performance.now();
     parsed = parseDocument(text);
     const t2 = performance.now();
-    const entry = { name, size, ...parsed };
+    const entry = { name, size, ...parsed, ...extra };
     state.docs.push(entry);
     docSelect.append(
       h('option', { value: String(state.docs.length - 1) }, `${name} (${entry.kind})`),
@@ -71,18 +80,33 @@ async function open(name, size, getText) {
     entry.summary = `${name} (${sizeText(size)}): ${what}, opened in ${(timing.totalMs / 1000).toFixed(2)} s (read ${(timing.readMs / 1000).toFixed(2)} s, parse ${(timing.parseMs / 1000).toFixed(2)} s, draw ${(timing.renderMs / 1000).toFixed(2)} s)`;
     setStatus(entry.summary);
     document.body.dataset.state = 'ready';
+    return entry;
   } catch (e) {
     setStatus(`${name}: ${e.message}`, 'error');
     document.body.dataset.state = 'error';
+    return null;
   }
 }
 
+const recordings = new Recordings({
+  openText: open,
+  show: (entry) => show(state.docs.indexOf(entry)),
+  setStatus,
+  idle: () => {
+    document.body.dataset.state = state.docs.length ? 'ready' : 'empty';
+    if (state.current !== null) setStatus(state.docs[state.current].summary);
+  },
+});
+
 async function openFiles(files) {
   // Reading the bytes and decoding them in one go is a little faster than file.text() for large files.
-  for (const file of files)
-    await open(file.name, file.size, async () =>
-      new TextDecoder().decode(await file.arrayBuffer()),
-    );
+  for (const file of files) {
+    if (await isRecording(file)) recordings.open(file);
+    else
+      await open(file.name, file.size, async () =>
+        new TextDecoder().decode(await file.arrayBuffer()),
+      );
+  }
 }
 
 input.addEventListener('change', () => {

@@ -94,6 +94,8 @@ export class SessionView {
       tracesSection(
         [
           h('label', null, 'Lap ', this.lapSelect),
+          // What the page can do with the chosen lap of a recording it opened (a lap document).
+          (this.lapActionsEl = h('span', { class: 'lap-actions' })),
           this.reference.label(),
           h(
             'span',
@@ -168,6 +170,7 @@ export class SessionView {
           : null,
         item('Laps', String(s.total_laps), s.total_laps, 'total_laps'),
       ),
+      this.library.docActions?.(this.entry),
     );
   }
 
@@ -389,6 +392,7 @@ export class SessionView {
   choose(i) {
     this.chosen = i;
     this.lapSelect.value = String(i);
+    this.library.lapActions?.(this.lapActionsEl, this.entry, i);
     const lap = this.doc.laps[i];
     const main = chartLap(this.entry, i, this.unit, `Lap ${lap.lap_number}`, false);
     const { ref, compare, delta } = this.reference.against(main, i, this.unit);

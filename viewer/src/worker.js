@@ -1,0 +1,79 @@
+// The Web Worker that runs one of the tools (sesscan or runpick, compiled to WebAssembly) on a
+// recording the page was given. The recording is read in slices with FileReaderSync, so a file
+// larger than memory works; what the run writes goes back to the page in chunks.
+//
+// Message in: { module: WebAssembly.Module, args: string[], file: File }
+// Messages out:
+//   { type: 'stderr', text }                      progress, listing and error lines, as written
+//   { type: 'read', offset }                      the recording's read offset, at each new slice
+//   { type: 'chunk', stream: 'stdout'|'file', name?, buffer }   output bytes (the buffer moves)
+//   { type: 'exit', code }                        the run ended with this status
+//   { type: 'crash', message }                    the module stopped without an exit status
+import { createWasi } from './wasi.js';
+
+/** Output is sent in pieces of this size, so that a document of gigabytes streams through. */
+const CHUNK = 4 << 20;
+
+/** Gathers written bytes and sends them on in chunks. */
+function chunker(send) {
+  let buf = new Uint8Array(CHUNK);
+  let used = 0;
+  const flush = () => {
+    if (!used) return;
+    const out = used === buf.length ? buf : buf.slice(0, used);
+    send(out.buffer);
+    buf = new Uint8Array(CHUNK);
+    used = 0;
+  };
+  const add = (bytes) => {
+    let at = 0;
+    while (at < bytes.length) {
+      const n = Math.min(bytes.length - at, buf.length - used);
+      buf.set(bytes.subarray(at, at + n), used);
+      used += n;
+      at += n;
+      if (used === buf.length) flush();
+    }
+  };
+  return { add, flush };
+}
+
+self.onmessage = ({ data: { module, args, file } }) => {
+  const reader = new FileReaderSync();
+  const decoder = new TextDecoder();
+  const stdout = chunker((buffer) =>
+    postMessage({ type: 'chunk', stream: 'stdout', buffer }, [buffer]),
+  );
+  const created = [];
+  const wasi = createWasi({
+    args,
+    input: {
+      name: file.name,
+      size: file.size,
+      read: (start, end) => new Uint8Array(reader.readAsArrayBuffer(file.slice(start, end))),
+    },
+    write(stream, bytes) {
+      if (stream === 'stdout') stdout.add(bytes);
+      else postMessage({ type: 'stderr', text: decoder.decode(bytes, { stream: true }) });
+    },
+    create(name) {
+      const out = chunker((buffer) =>
+        postMessage({ type: 'chunk', stream: 'file', name, buffer }, [buffer]),
+      );
+      created.push(out);
+      return out.add;
+    },
+    onRead: (offset) => postMessage({ type: 'read', offset }),
+  });
+  let code;
+  try {
+    const instance = new WebAssembly.Instance(module, wasi.imports(module));
+    code = wasi.start(instance);
+  } catch (e) {
+    postMessage({ type: 'crash', message: `${e.name}: ${e.message}` });
+    return;
+  }
+  stdout.flush();
+  for (const out of created) out.flush();
+  postMessage({ type: 'exit', code });
+};
