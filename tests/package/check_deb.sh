@@ -29,6 +29,12 @@ for f in /usr/bin/sesscan /usr/bin/runpick \
   /usr/lib/cmake/IbtTelemetry/IbtTelemetryTargets.cmake; do
   grep -qx "$f" "$work/contents" || { echo "FAIL: $f is not in the package"; fail=1; }
 done
+# The viewer page is a build product (tools/build-page): once built, the package carries it.
+page=$(dirname "$0")/../../viewer/dist/index.html
+if [ -f "$page" ] && ! grep -qx /usr/share/ibt-telemetry/viewer/index.html "$work/contents"; then
+  echo "FAIL: the viewer page is built but not in the package"
+  fail=1
+fi
 if dpkg-deb -f "$deb" Depends | grep -q 'libc6'; then :; else
   echo "FAIL: Depends does not name the C library: $(dpkg-deb -f "$deb" Depends)"
   fail=1

@@ -20,7 +20,13 @@ const LIST_ALL = '-1';
  */
 export async function isRecording(file) {
   if (DOCUMENT_EXT.test(file.name)) return false;
-  const head = new Uint8Array(await file.slice(0, 256).arrayBuffer());
+  let head;
+  try {
+    head = new Uint8Array(await file.slice(0, 256).arrayBuffer());
+  } catch {
+    // Unreadable: the run reports why, in the tool's words.
+    return true;
+  }
   const first = head.find((b) => !BLANK.has(b));
   return first !== 0x7b;
 }
