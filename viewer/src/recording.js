@@ -137,7 +137,15 @@ export class Recordings {
     performance.measure('recording-opened', {
       start: t0,
       end: performance.now(),
-      detail: { name, size: file.size, runMs: t1 - t0, documentBytes: res.bytes.size },
+      detail: {
+        name,
+        size: file.size,
+        runMs: t1 - t0,
+        documentBytes: res.bytes.size,
+        moduleMemoryBytes: res.worker.memoryBytes,
+        workerRunMs: res.worker.runMs,
+        workerReadMs: res.worker.readMs,
+      },
     });
     this.listLaps(recording);
   }
@@ -226,7 +234,7 @@ export class Recordings {
     if (result.cancelled) return null;
     if (result.code === 0) {
       setProgress(1);
-      return { bytes, stderr };
+      return { bytes, stderr, worker: result };
     }
     const listing = parseListing(stderr);
     if (result.code === 1 && listing && onNotFound) {

@@ -20,8 +20,8 @@ function toolsModule() {
 /**
  * Starts one run. `args` follow the program name (`tool`, which is also how the module knows
  * which tool to be). Handlers: onStderr(text), onRead(offset), onChunk(stream, buffer, name).
- * Gives { done, cancel }: `done` resolves to { code } or { crash: message }, or to
- * { cancelled: true } after `cancel()`, which ends the worker at once.
+ * Gives { done, cancel }: `done` resolves to the worker's exit message ({ code, ... }), to
+ * { crash: message }, or to { cancelled: true } after `cancel()`, which ends the worker at once.
  */
 export function runTool(tool, args, file, { onStderr, onRead, onChunk }) {
   let worker = null;
@@ -39,7 +39,7 @@ export function runTool(tool, args, file, { onStderr, onRead, onChunk }) {
         else if (m.type === 'chunk') onChunk?.(m.stream, m.buffer, m.name);
         else if (m.type === 'exit' || m.type === 'crash') {
           worker.terminate();
-          finish(m.type === 'exit' ? { code: m.code } : { crash: m.message });
+          finish(m.type === 'exit' ? m : { crash: m.message });
         }
       };
       worker.onerror = (e) => {

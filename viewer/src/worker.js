@@ -7,7 +7,8 @@
 //   { type: 'stderr', text }                      progress, listing and error lines, as written
 //   { type: 'read', offset }                      the recording's read offset, at each new slice
 //   { type: 'chunk', stream: 'stdout'|'file', name?, buffer }   output bytes (the buffer moves)
-//   { type: 'exit', code }                        the run ended with this status
+//   { type: 'exit', code, memoryBytes, runMs, readMs }   the run ended with this status, its
+//        WebAssembly memory having grown to memoryBytes, in runMs, readMs of which reading
 //   { type: 'crash', message }                    the module stopped without an exit status
 import { createWasi } from './wasi.js';
 
@@ -45,12 +46,19 @@ self.onmessage = ({ data: { module, args, file } }) => {
     postMessage({ type: 'chunk', stream: 'stdout', buffer }, [buffer]),
   );
   const created = [];
+  const t0 = performance.now();
+  let readMs = 0;
   const wasi = createWasi({
     args,
     input: {
       name: file.name,
       size: file.size,
-      read: (start, end) => new Uint8Array(reader.readAsArrayBuffer(file.slice(start, end))),
+      read: (start, end) => {
+        const t0 = performance.now();
+        const bytes = new Uint8Array(reader.readAsArrayBuffer(file.slice(start, end)));
+        readMs += performance.now() - t0;
+        return bytes;
+      },
     },
     write(stream, bytes) {
       if (stream === 'stdout') stdout.add(bytes);
@@ -66,8 +74,9 @@ self.onmessage = ({ data: { module, args, file } }) => {
     onRead: (offset) => postMessage({ type: 'read', offset }),
   });
   let code;
+  let instance;
   try {
-    const instance = new WebAssembly.Instance(module, wasi.imports(module));
+    instance = new WebAssembly.Instance(module, wasi.imports(module));
     code = wasi.start(instance);
   } catch (e) {
     postMessage({ type: 'crash', message: `${e.name}: ${e.message}` });
@@ -75,5 +84,11 @@ self.onmessage = ({ data: { module, args, file } }) => {
   }
   stdout.flush();
   for (const out of created) out.flush();
-  postMessage({ type: 'exit', code });
+  postMessage({
+    type: 'exit',
+    code,
+    memoryBytes: instance.exports.memory.buffer.byteLength,
+    runMs: performance.now() - t0,
+    readMs,
+  });
 };

@@ -1,0 +1,195 @@
+#!/usr/bin/env node
+/* global document */
+// Benchmark of recordings opened in the page, beside the native tool (not a test: it prints
+// figures). Needs the native build (build/release: sesscan and ibtgen), the built page, and for
+// the WASI figure the WebAssembly build (build/wasm) with tools/wasi-run.
+//
+//   node scripts/bench-recording.mjs [--minutes 60] [--long-minutes 960] [--work DIR]
+//
+// - a recording of --minutes (with GPS) made by ibtgen: native sesscan, the WASI module under
+//   Node, and the page in headless Chromium from file chosen to session drawn; the memory of the
+//   page's renderer process (which runs the worker; found through the browser's own process
+//   accounting, read from /proc) while the tool runs, beyond the document's bytes; the saved document's hash against the native one;
+// - with --long-minutes: a recording that long, whose document is too long to show: the page
+//   offers it for saving, and the saved file's hash is compared with the native document's.
+import { execFileSync, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { createReadStream, existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { parseArgs } from 'node:util';
+import { launch, openPage, viewerDir } from '../test/browser.mjs';
+
+const { values: opt } = parseArgs({
+  options: {
+    minutes: { type: 'string', default: '60' },
+    'long-minutes': { type: 'string' },
+    work: { type: 'string', default: join(viewerDir, '../build/bench-recording') },
+  },
+});
+const root = resolve(viewerDir, '..');
+const ibtgen = join(root, 'build/release/tools/ibtgen');
+const sesscan = join(root, 'build/release/src/sesscan');
+const wasiRun = join(root, 'tools/wasi-run');
+const sesscanWasm = join(root, 'build/wasm/src/sesscan.wasm');
+for (const f of [ibtgen, sesscan, join(viewerDir, 'dist/index.html')])
+  if (!existsSync(f)) throw new Error(`${f} is missing: build it first`);
+mkdirSync(opt.work, { recursive: true });
+
+const mb = (b) => `${(b / 1e6).toFixed(1)} MB`;
+const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
+
+function hashFile(path) {
+  return new Promise((done, fail) => {
+    const h = createHash('sha256');
+    createReadStream(path)
+      .on('data', (d) => h.update(d))
+      .on('end', () => done(h.digest('hex')))
+      .on('error', fail);
+  });
+}
+
+function recording(minutes) {
+  const path = join(opt.work, `recording-${minutes}min.ibt`);
+  if (!existsSync(path)) execFileSync(ibtgen, ['--minutes', minutes, '--gps', '--out', path]);
+  return path;
+}
+
+/** Best wall time of `runs` runs of a command. */
+function timed(cmd, args, runs = 3) {
+  let best = Infinity;
+  for (let i = 0; i < runs; i++) {
+    const t0 = performance.now();
+    const r = spawnSync(cmd, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+    if (r.status !== 0) throw new Error(`${cmd} ${args.join(' ')}: ${r.stderr}`);
+    best = Math.min(best, performance.now() - t0);
+  }
+  return best;
+}
+
+/** The renderer processes of the browser, from its own process accounting. */
+async function rendererPids(cdp) {
+  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+  return processInfo.filter((p) => p.type === 'renderer').map((p) => p.id);
+}
+function rss(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      const m = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (m) total += Number(m[1]) * 1024;
+    } catch {
+      // the process has ended
+    }
+  }
+  return total;
+}
+
+/** Opens a recording in a fresh page; gives the times, memory and the saved document's hash. */
+async function openInPage(context, path, tooLarge) {
+  const cdp = await context.browser().newBrowserCDPSession();
+  const { page, errors } = await openPage(context);
+  // Every renderer of the browser: the page's runs its workers too; the others stay idle.
+  const pids = await rendererPids(cdp);
+  await page.waitForTimeout(500);
+  const base = rss(pids);
+  let peak = base;
+  let running = true;
+  const sampler = setInterval(() => {
+    if (running) peak = Math.max(peak, rss(pids));
+  }, 20);
+  const t0 = performance.now();
+  await page.setInputFiles('#file-input', [path]);
+  // The run ends when the panel leaves its running state (it shows the document or the offer).
+  await page.waitForFunction(
+    () => {
+      const p = document.getElementById('run-panel');
+      return p && p.dataset.state !== 'running';
+    },
+    null,
+    { timeout: 3600000, polling: 10 },
+  );
+  running = false;
+  const runEnd = performance.now() - t0;
+  await page.waitForFunction(() => ['ready', 'error'].includes(document.body.dataset.state), null, {
+    timeout: 600000,
+  });
+  const drawn = performance.now() - t0;
+  clearInterval(sampler);
+  const measure = await page.evaluate(() => {
+    const m = performance.getEntriesByName('recording-opened')[0];
+    return m ? { ...m.detail, totalMs: m.duration } : null;
+  });
+  const selector = tooLarge ? '#run-panel .save-document' : '.doc-header .save-document';
+  const [dl] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+  const saved = join(opt.work, `page-${dl.suggestedFilename()}`);
+  const t1 = performance.now();
+  await dl.saveAs(saved);
+  const saveMs = performance.now() - t1;
+  const panel = await page.getAttribute('#run-panel', 'data-state');
+  await page.close();
+  if (errors.length) throw errors[0];
+  return { runEnd, drawn, base, peak, measure, saved, saveMs, panel };
+}
+
+const { context, close } = await launch();
+try {
+  const path = recording(opt.minutes);
+  console.log(`recording: ${opt.minutes} minutes, ${mb(statSync(path).size)}`);
+  const native = join(opt.work, 'native.session.json');
+  const nativeMs = timed(sesscan, [path, '--output', native, '--quiet']);
+  const nativeHash = await hashFile(native);
+  console.log(`native sesscan: ${s(nativeMs)} (best of 3), document ${mb(statSync(native).size)}`);
+  if (existsSync(sesscanWasm) && existsSync(wasiRun)) {
+    const out = join(opt.work, 'wasi.session.json');
+    // tools/wasi-run gives the module the current folder: relative paths.
+    const wasiMs = timed(process.execPath, [
+      wasiRun,
+      sesscanWasm,
+      path,
+      '--output',
+      out,
+      '--quiet',
+    ]);
+    const same = (await hashFile(out)) === nativeHash;
+    console.log(
+      `WASI sesscan.wasm under Node: ${s(wasiMs)} (best of 3), ${(wasiMs / nativeMs).toFixed(2)}x native; document ${same ? 'identical' : 'DIFFERS'}`,
+    );
+  }
+  const r = await openInPage(context, path, false);
+  const same = (await hashFile(r.saved)) === nativeHash;
+  const doc = r.measure.documentBytes;
+  console.log(
+    `page: file chosen to session drawn ${s(r.drawn)} (the worker's run ${s(r.runEnd)}); ` +
+      `saved document ${same ? 'identical to native' : 'DIFFERS from native'}`,
+  );
+  const m = r.measure;
+  console.log(
+    `  in the page: worker ${s(m.workerRunMs)} (reading the file ${s(m.workerReadMs)}), ` +
+      `then document to session drawn ${s(m.totalMs - m.runMs)}`,
+  );
+  console.log(
+    `page memory while the tool ran: renderer ${mb(r.base)} before, peak ${mb(r.peak)}: ` +
+      `${mb(r.peak - r.base)} more, ${mb(r.peak - r.base - doc)} beyond the document's ${mb(doc)}; ` +
+      `the module's memory ${mb(r.measure.moduleMemoryBytes)}`,
+  );
+
+  if (opt['long-minutes']) {
+    const long = recording(opt['long-minutes']);
+    console.log(`long recording: ${opt['long-minutes']} minutes, ${mb(statSync(long).size)}`);
+    const nativeLong = join(opt.work, 'native-long.session.json');
+    const t0 = performance.now();
+    execFileSync(sesscan, [long, '--output', nativeLong, '--quiet']);
+    const longNativeMs = performance.now() - t0;
+    const longHash = await hashFile(nativeLong);
+    console.log(`native sesscan: ${s(longNativeMs)}, document ${mb(statSync(nativeLong).size)}`);
+    const l = await openInPage(context, long, true);
+    const sameLong = (await hashFile(l.saved)) === longHash;
+    console.log(
+      `page: ${l.panel === 'too-large' ? 'offered for saving (too long to show)' : `panel ${l.panel}`} after ${s(l.runEnd)}, ` +
+        `saved in ${s(l.saveMs)}: ${sameLong ? 'identical to native' : 'DIFFERS from native'}; ` +
+        `renderer memory ${mb(l.peak - l.base)} more at its peak`,
+    );
+  }
+} finally {
+  await close();
+}
