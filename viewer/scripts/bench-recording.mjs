@@ -164,7 +164,8 @@ try {
   );
   const m = r.measure;
   console.log(
-    `  in the page: worker ${s(m.workerRunMs)} (reading the file ${s(m.workerReadMs)}), ` +
+    `  in the page: worker ${s(m.workerRunMs)} (reading the file ${s(m.workerReadMs)}` +
+      `${m.readAhead ? ', read ahead while the tool works' : ', one slice at a time'}), ` +
       `then document to session drawn ${s(m.totalMs - m.runMs)}`,
   );
   console.log(

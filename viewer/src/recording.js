@@ -145,6 +145,7 @@ export class Recordings {
         moduleMemoryBytes: res.worker.memoryBytes,
         workerRunMs: res.worker.runMs,
         workerReadMs: res.worker.readMs,
+        readAhead: res.worker.suspending,
       },
     });
     this.listLaps(recording);

@@ -23,8 +23,9 @@ const OFLAGS = { CREAT: 1, DIRECTORY: 2, EXCL: 4, TRUNC: 8 };
 const WHENCE = { SET: 0, CUR: 1, END: 2 };
 const ALL_RIGHTS = 0x1fffffffn;
 const PREOPEN = 3;
-/** The recording is read in slices of this size; the tools read far smaller pieces. */
-export const READ_SLICE = 1 << 20;
+/** The recording is read in slices of this size (the tools read far smaller pieces): few enough
+ * calls to the browser's file reading, small enough to keep two in memory. */
+export const READ_SLICE = 1 << 22;
 
 /** Ends a run from inside `proc_exit`; `start` turns it into the exit status. */
 export class ProcessExit extends Error {
@@ -39,8 +40,10 @@ export class ProcessExit extends Error {
  *
  * @param {object} o
  * @param {string[]} o.args the command line, program name first
- * @param {{name: string, size: number, read: (start: number, end: number) => Uint8Array}} o.input
- *   the recording: `read` gives the bytes from `start` to `end` (within the file)
+ * @param {object} o.input the recording: {name, size} and either `read(start, end)`, which
+ *   gives its bytes from `start` to `end`, or `readAsync(start, end)`, which gives a promise of
+ *   them; with `readAsync` the next slice is read while the tool works on one, the module's
+ *   reads suspend it while bytes are still coming, and `start` gives a promise
  * @param {(stream: 'stdout'|'stderr', bytes: Uint8Array) => void} o.write standard output and
  *   standard error; `bytes` is a copy the caller may keep
  * @param {(name: string) => ((bytes: Uint8Array) => void)} o.create a file the run creates: gives
@@ -61,9 +64,6 @@ export function createWasi({ args, input, write, create, onRead = () => {} }) {
     [PREOPEN, { kind: 'dir' }],
   ]);
   let nextFd = PREOPEN + 1;
-  // The slice of the recording last read.
-  let slice = { start: 0, bytes: new Uint8Array(0) };
-
   const view = () => new DataView(memory.buffer);
   const bytesAt = (ptr, len) => new Uint8Array(memory.buffer, ptr, len);
   const iovecs = (ptr, count) => {
@@ -74,7 +74,42 @@ export function createWasi({ args, input, write, create, onRead = () => {} }) {
     return list;
   };
 
-  /** Copies the recording's bytes from `pos` into the buffers; gives the number copied. */
+  // The slice of the recording last read, and (when reading is asynchronous) the next one,
+  // read ahead while the tool works on this one. Slices start at multiples of READ_SLICE.
+  let slice = { start: 0, bytes: new Uint8Array(0) };
+  let ahead = null;
+
+  function fetchSlice(start) {
+    const next = { start, bytes: null, error: null };
+    next.promise = input.readAsync(start, Math.min(input.size, start + READ_SLICE)).then(
+      (bytes) => (next.bytes = bytes),
+      (e) => (next.error = e),
+    );
+    return next;
+  }
+
+  /** Makes `slice` hold offset `at`; gives a promise instead when its bytes are still coming. */
+  function sliceFor(at) {
+    const start = at - (at % READ_SLICE);
+    if (!input.readAsync) {
+      slice = { start, bytes: input.read(start, Math.min(input.size, start + READ_SLICE)) };
+    } else {
+      if (ahead?.start !== start) ahead = fetchSlice(start);
+      if (ahead.error) throw ahead.error;
+      if (!ahead.bytes) return ahead.promise;
+      slice = ahead;
+      ahead = slice.start + READ_SLICE < input.size ? fetchSlice(slice.start + READ_SLICE) : null;
+    }
+    if (slice.bytes.length <= at - start)
+      throw new Error('the recording changed while it was read');
+    onRead(at);
+    return null;
+  }
+
+  /**
+   * Copies the recording's bytes from `pos` into the buffers; gives the number copied, or a
+   * promise to wait for before trying again (the copy is then done once more from the start).
+   */
   function readInput(pos, bufs) {
     let done = 0;
     for (const [ptr, len] of bufs) {
@@ -82,10 +117,8 @@ export function createWasi({ args, input, write, create, onRead = () => {} }) {
       while (filled < len && pos + done + filled < input.size) {
         const at = pos + done + filled;
         if (at < slice.start || at >= slice.start + slice.bytes.length) {
-          const end = Math.min(input.size, at + READ_SLICE);
-          slice = { start: at, bytes: input.read(at, end) };
-          if (!slice.bytes.length) throw new Error('the recording changed while it was read');
-          onRead(at);
+          const wait = sliceFor(at);
+          if (wait) return wait;
         }
         const from = at - slice.start;
         const n = Math.min(len - filled, slice.bytes.length - from);
@@ -96,6 +129,20 @@ export function createWasi({ args, input, write, create, onRead = () => {} }) {
       if (filled < len) break;
     }
     return done;
+  }
+
+  /** A read of the recording: its errno now, or a promise of it once the bytes are there. */
+  function readRecording(pos, bufs, nPtr, advance) {
+    let n;
+    try {
+      n = readInput(pos, bufs);
+    } catch {
+      return ERRNO.IO;
+    }
+    if (n instanceof Promise) return n.then(() => readRecording(pos, bufs, nPtr, advance));
+    advance(n);
+    view().setUint32(nPtr, n, true);
+    return ERRNO.SUCCESS;
   }
 
   function writeOut(fd, bufs) {
@@ -272,31 +319,18 @@ export function createWasi({ args, input, write, create, onRead = () => {} }) {
     fd_read(fdNum, iovsPtr, iovsLen, nPtr) {
       const fd = fds.get(fdNum);
       if (!fd) return ERRNO.BADF;
-      let n = 0;
-      if (fd.kind === 'input') {
-        try {
-          n = readInput(fd.pos, iovecs(iovsPtr, iovsLen));
-        } catch {
-          return ERRNO.IO;
-        }
-        fd.pos += n;
-      } else if (fd.kind === 'dir') return ERRNO.ISDIR;
-      else if (fd.kind !== 'stdin') return ERRNO.BADF;
-      view().setUint32(nPtr, n, true);
+      if (fd.kind === 'input')
+        return readRecording(fd.pos, iovecs(iovsPtr, iovsLen), nPtr, (n) => (fd.pos += n));
+      if (fd.kind === 'dir') return ERRNO.ISDIR;
+      if (fd.kind !== 'stdin') return ERRNO.BADF;
+      view().setUint32(nPtr, 0, true);
       return ERRNO.SUCCESS;
     },
     fd_pread(fdNum, iovsPtr, iovsLen, offset, nPtr) {
       const fd = fds.get(fdNum);
       if (!fd) return ERRNO.BADF;
       if (fd.kind !== 'input') return fd.kind === 'dir' ? ERRNO.ISDIR : ERRNO.SPIPE;
-      let n;
-      try {
-        n = readInput(Number(offset), iovecs(iovsPtr, iovsLen));
-      } catch {
-        return ERRNO.IO;
-      }
-      view().setUint32(nPtr, n, true);
-      return ERRNO.SUCCESS;
+      return readRecording(Number(offset), iovecs(iovsPtr, iovsLen), nPtr, () => {});
     },
     fd_write(fdNum, iovsPtr, iovsLen, nPtr) {
       const fd = fds.get(fdNum);
@@ -333,25 +367,34 @@ export function createWasi({ args, input, write, create, onRead = () => {} }) {
     fd_advise: (fdNum) => (fds.has(fdNum) ? ERRNO.SUCCESS : ERRNO.BADF),
   };
 
+  // With asynchronous reading, the run suspends while a slice is still coming
+  // (JavaScript-promise integration of WebAssembly).
+  const suspending = (f) => (input.readAsync ? new WebAssembly.Suspending(f) : f);
   return {
     /** The import object for `module`: every WASI function it needs, unknown ones refused. */
     imports(module) {
       const table = {};
       for (const imp of WebAssembly.Module.imports(module)) {
         if (imp.module !== 'wasi_snapshot_preview1' || imp.kind !== 'function') continue;
-        table[imp.name] = wasi[imp.name] ?? (() => ERRNO.NOSYS);
+        const f = wasi[imp.name] ?? (() => ERRNO.NOSYS);
+        table[imp.name] = imp.name === 'fd_read' || imp.name === 'fd_pread' ? suspending(f) : f;
       }
       return { wasi_snapshot_preview1: table };
     },
-    /** Runs the command module's `_start`; gives the exit status. */
+    /** Runs the command module's `_start`; gives (a promise of) the exit status. */
     start(instance) {
       memory = instance.exports.memory;
+      const exit = (e) => {
+        if (e instanceof ProcessExit) return e.code;
+        throw e;
+      };
+      if (input.readAsync)
+        return WebAssembly.promising(instance.exports._start)().then(() => 0, exit);
       try {
         instance.exports._start();
         return 0;
       } catch (e) {
-        if (e instanceof ProcessExit) return e.code;
-        throw e;
+        return exit(e);
       }
     },
   };

@@ -1,6 +1,6 @@
 // The Web Worker that runs one of the tools (sesscan or runpick, compiled to WebAssembly) on a
-// recording the page was given. The recording is read in slices with FileReaderSync, so a file
-// larger than memory works; what the run writes goes back to the page in chunks.
+// recording the page was given. The recording is read in slices, so a file larger than memory
+// works; what the run writes goes back to the page in chunks.
 //
 // Message in: { module: WebAssembly.Module, args: string[], file: File }
 // Messages out:
@@ -39,8 +39,12 @@ function chunker(send) {
   return { add, flush };
 }
 
-self.onmessage = ({ data: { module, args, file } }) => {
-  const reader = new FileReaderSync();
+// Where the browser can suspend a WebAssembly run on a promise, the recording is read
+// asynchronously, a slice ahead of the tool; elsewhere with FileReaderSync, one slice at a time.
+const canSuspend =
+  typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+
+self.onmessage = async ({ data: { module, args, file } }) => {
   const decoder = new TextDecoder();
   const stdout = chunker((buffer) =>
     postMessage({ type: 'chunk', stream: 'stdout', buffer }, [buffer]),
@@ -48,18 +52,27 @@ self.onmessage = ({ data: { module, args, file } }) => {
   const created = [];
   const t0 = performance.now();
   let readMs = 0;
+  const timed = (bytes, since) => {
+    readMs += performance.now() - since;
+    return new Uint8Array(bytes);
+  };
+  const reader = canSuspend ? null : new FileReaderSync();
+  const input = { name: file.name, size: file.size };
+  if (canSuspend) {
+    input.readAsync = (start, end) => {
+      const since = performance.now();
+      return file
+        .slice(start, end)
+        .arrayBuffer()
+        .then((b) => timed(b, since));
+    };
+  } else {
+    input.read = (start, end) =>
+      timed(reader.readAsArrayBuffer(file.slice(start, end)), performance.now());
+  }
   const wasi = createWasi({
     args,
-    input: {
-      name: file.name,
-      size: file.size,
-      read: (start, end) => {
-        const t0 = performance.now();
-        const bytes = new Uint8Array(reader.readAsArrayBuffer(file.slice(start, end)));
-        readMs += performance.now() - t0;
-        return bytes;
-      },
-    },
+    input,
     write(stream, bytes) {
       if (stream === 'stdout') stdout.add(bytes);
       else postMessage({ type: 'stderr', text: decoder.decode(bytes, { stream: true }) });
@@ -77,7 +90,7 @@ self.onmessage = ({ data: { module, args, file } }) => {
   let instance;
   try {
     instance = new WebAssembly.Instance(module, wasi.imports(module));
-    code = wasi.start(instance);
+    code = await wasi.start(instance);
   } catch (e) {
     postMessage({ type: 'crash', message: `${e.name}: ${e.message}` });
     return;
@@ -90,5 +103,6 @@ self.onmessage = ({ data: { module, args, file } }) => {
     memoryBytes: instance.exports.memory.buffer.byteLength,
     runMs: performance.now() - t0,
     readMs,
+    suspending: canSuspend,
   });
 };
