@@ -50,7 +50,8 @@ function hashFile(path) {
 
 function recording(minutes) {
   const path = join(opt.work, `recording-${minutes}min.ibt`);
-  if (!existsSync(path)) execFileSync(ibtgen, ['--minutes', minutes, '--gps', '--out', path]);
+  if (!existsSync(path))
+    execFileSync(ibtgen, ['--minutes', minutes, '--gps', '--out', path], { stdio: 'ignore' });
   return path;
 }
 

@@ -233,7 +233,8 @@ test('Cancel ends the run in the middle, and the page goes on working', async (t
     return;
   }
   const long = join(workDir(), 'twenty-minutes.ibt');
-  if (!existsSync(long)) execFileSync(ibtgen, ['--minutes', '20', '--gps', '--out', long]);
+  if (!existsSync(long))
+    execFileSync(ibtgen, ['--minutes', '20', '--gps', '--out', long], { stdio: 'ignore' });
   const { page, errors, outside } = await newPage();
   await page.setInputFiles('#file-input', [long]);
   await page.waitForFunction(
