@@ -17,6 +17,7 @@ export class DocumentBytes {
   }
 
   add(buffer) {
+    if (this.savingOnly) throw new Error('the document is complete');
     this.chunks.push(buffer);
     this.size += buffer.byteLength;
     this.pending += buffer.byteLength;
@@ -29,17 +30,27 @@ export class DocumentBytes {
     this.pending = 0;
   }
 
+  /**
+   * Keeps the bytes for saving only: they move into the browser's blob storage (which can page
+   * them out to disk) instead of staying in the page's memory.
+   */
+  keepForSaving() {
+    this.fold();
+    this.savingOnly = true;
+  }
+
   /** Whether the document can be read as one text (every byte of it at most one character). */
   fits() {
     return this.size <= MAX_TEXT;
   }
 
   blob() {
-    if (!this.fits()) this.fold();
+    if (!this.fits() || this.savingOnly) this.fold();
     return new Blob([...this.parts, ...this.chunks], { type: 'application/json' });
   }
 
   text() {
+    if (this.savingOnly) throw new Error('the document is kept for saving only');
     const all = new Uint8Array(this.size);
     let at = 0;
     for (const c of this.chunks) {

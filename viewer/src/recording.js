@@ -77,6 +77,27 @@ export function extraction(laps, listing, i) {
   return { ok: true };
 }
 
+/**
+ * How far a run is, from the recording's read offset and the lines the tool prints. Both tools
+ * first read every record to find the laps; then sesscan prints a line per valid lap it has
+ * extracted ("Found {laps} laps ({valid} valid)" says how many), and runpick reads its lap.
+ */
+export function runProgress(tool, size) {
+  const finding = tool === 'sesscan' ? 0.6 : 0.9;
+  let found = false;
+  return {
+    read: (offset) => (found ? 0 : (finding * offset) / Math.max(1, size)),
+    line(stderr) {
+      if (/^(Track outline generated|Output written|Extracting Lap)/m.test(stderr)) return 0.97;
+      const counts = /^Found \d+ laps \((\d+) valid\)$/m.exec(stderr);
+      if (!counts) return 0;
+      found = true;
+      const laps = stderr.match(/^ {2}Lap -?\d+: /gm)?.length ?? 0;
+      return finding + ((0.97 - finding) * laps) / Math.max(1, Number(counts[1]));
+    },
+  };
+}
+
 export class Recordings {
   /**
    * @param {object} page what the page offers: openText(name, size, getText, extra) opens a
@@ -177,7 +198,10 @@ export class Recordings {
       return null;
     }
     this.hidePanel();
-    return this.page.openText(name, bytes.size, async () => bytes.text(), extra);
+    const entry = await this.page.openText(name, bytes.size, async () => bytes.text(), extra);
+    // Shown: from now on the bytes serve only for saving.
+    bytes.keepForSaving();
+    return entry;
   }
 
   /**
@@ -199,33 +223,21 @@ export class Recordings {
 
     const bytes = new DocumentBytes();
     let stderr = '';
-    let phase = 0;
     const setProgress = (fraction) => {
       const v = Math.round(Math.min(1, Math.max(0, fraction)) * 1000);
       if (v <= Number(bar.value)) return;
       bar.value = String(v);
       percent.textContent = `${Math.floor(v / 10)} %`;
     };
-    // sesscan reads the recording twice (the laps, then their samples), runpick once before
-    // it reads the lap; the lines they print tell which pass is running.
-    const passes = tool === 'sesscan' ? [0, 0.5, 0.95] : [0, 0.9];
-    const marks =
-      tool === 'sesscan'
-        ? [/^Extracting telemetry samples/m, /^(Track outline generated|Output written)/m]
-        : [/^Extracting Lap/m];
-    const size = Math.max(1, file.size);
+    const progress = runProgress(tool, file.size);
     this.current = runTool(tool, args, file, {
       onStderr: (text) => {
         stderr += text;
         log.textContent += text;
         log.scrollTop = log.scrollHeight;
-        while (phase < marks.length && marks[phase].test(stderr)) phase++;
-        setProgress(passes[phase]);
+        setProgress(progress.line(stderr));
       },
-      onRead: (offset) => {
-        const span = (passes[phase + 1] ?? 1) - passes[phase];
-        if (phase < passes.length - 1) setProgress(passes[phase] + (span * offset) / size);
-      },
+      onRead: (offset) => setProgress(progress.read(offset)),
       onChunk: (s, buffer) => {
         if (s === stream) bytes.add(buffer);
       },
