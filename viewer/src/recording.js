@@ -155,6 +155,11 @@ export class Recordings {
       saveLabel: 'Save session document',
     });
     if (!entry) return;
+    const t2 = performance.now();
+    entry.summary =
+      `${name} (${sizeText(file.size)}): ${entry.doc.laps.length} laps, analysed in ` +
+      `${((t1 - t0) / 1000).toFixed(2)} s, shown in ${((t2 - t1) / 1000).toFixed(2)} s`;
+    this.page.setStatus(entry.summary);
     performance.measure('recording-opened', {
       start: t0,
       end: performance.now(),
@@ -169,7 +174,7 @@ export class Recordings {
         readAhead: res.worker.suspending,
       },
     });
-    this.listLaps(recording);
+    if (entry.doc.laps.length) this.listLaps(recording);
   }
 
   /** Opens a document the tools wrote, or offers it for saving when it is too long to show. */
