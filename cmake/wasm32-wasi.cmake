@@ -14,9 +14,12 @@ set(CMAKE_SYSROOT /usr)
 
 # Only the target's headers: without -nostdlibinc clang would also search the host's
 # /usr/include and /usr/local/include, after the target's own folders, and take a host header
-# silently. The target's C++ library is built without exceptions.
+# silently. The target's C++ library is built without exceptions. Two features of WebAssembly 2.0
+# that every current browser and Node have: bulk memory (a copy of bytes is one instruction
+# instead of a call into the C library's byte loop, a fifth of a session run without it) and
+# float-to-integer conversions that do not trap (the code saturates them itself).
 set(CMAKE_CXX_FLAGS_INIT "-nostdlibinc -isystem /usr/include/${IBT_WASI_TRIPLE}/c++/v1 \
--isystem /usr/include/${IBT_WASI_TRIPLE} -fno-exceptions")
+-isystem /usr/include/${IBT_WASI_TRIPLE} -fno-exceptions -mbulk-memory -mnontrapping-fptoint")
 
 # Memory grows on demand up to 4 GiB, all that 32-bit addresses reach (a long session's document
 # is built whole in memory). The stack gets 1 MiB, as a Windows program has (the linker's default
