@@ -4,7 +4,7 @@
 // figures). Needs the native build (build/release: sesscan and ibtgen), the built page, and for
 // the WASI figure the WebAssembly build (build/wasm) with tools/wasi-run.
 //
-//   node scripts/bench-recording.mjs [--minutes 60] [--long-minutes 960] [--work DIR]
+//   node scripts/bench-recording.mjs [--minutes 60 (0: none)] [--long-minutes 960] [--work DIR]
 //
 // - a recording of --minutes (with GPS) made by ibtgen: native sesscan, the WASI module under
 //   Node, and the page in headless Chromium from file chosen to session drawn; the memory of the
@@ -111,7 +111,7 @@ async function openInPage(context, path, tooLarge) {
   );
   running = false;
   const runEnd = performance.now() - t0;
-  await page.waitForFunction(() => ['ready', 'error'].includes(document.body.dataset.state), null, {
+  await page.waitForFunction(() => document.body.dataset.state !== 'loading', null, {
     timeout: 600000,
   });
   const drawn = performance.now() - t0;
@@ -134,6 +134,13 @@ async function openInPage(context, path, tooLarge) {
 
 const { context, close } = await launch();
 try {
+  if (opt.minutes !== '0') await hourBench();
+  if (opt['long-minutes']) await longBench();
+} finally {
+  await close();
+}
+
+async function hourBench() {
   const path = recording(opt.minutes);
   console.log(`recording: ${opt.minutes} minutes, ${mb(statSync(path).size)}`);
   const native = join(opt.work, 'native.session.json');
@@ -174,24 +181,22 @@ try {
       `${mb(r.peak - r.base)} more, ${mb(r.peak - r.base - doc)} beyond the document's ${mb(doc)}; ` +
       `the module's memory ${mb(r.measure.moduleMemoryBytes)}`,
   );
+}
 
-  if (opt['long-minutes']) {
-    const long = recording(opt['long-minutes']);
-    console.log(`long recording: ${opt['long-minutes']} minutes, ${mb(statSync(long).size)}`);
-    const nativeLong = join(opt.work, 'native-long.session.json');
-    const t0 = performance.now();
-    execFileSync(sesscan, [long, '--output', nativeLong, '--quiet']);
-    const longNativeMs = performance.now() - t0;
-    const longHash = await hashFile(nativeLong);
-    console.log(`native sesscan: ${s(longNativeMs)}, document ${mb(statSync(nativeLong).size)}`);
-    const l = await openInPage(context, long, true);
-    const sameLong = (await hashFile(l.saved)) === longHash;
-    console.log(
-      `page: ${l.panel === 'too-large' ? 'offered for saving (too long to show)' : `panel ${l.panel}`} after ${s(l.runEnd)}, ` +
-        `saved in ${s(l.saveMs)}: ${sameLong ? 'identical to native' : 'DIFFERS from native'}; ` +
-        `renderer memory ${mb(l.peak - l.base)} more at its peak`,
-    );
-  }
-} finally {
-  await close();
+async function longBench() {
+  const long = recording(opt['long-minutes']);
+  console.log(`long recording: ${opt['long-minutes']} minutes, ${mb(statSync(long).size)}`);
+  const nativeLong = join(opt.work, 'native-long.session.json');
+  const t0 = performance.now();
+  execFileSync(sesscan, [long, '--output', nativeLong, '--quiet']);
+  const longNativeMs = performance.now() - t0;
+  const longHash = await hashFile(nativeLong);
+  console.log(`native sesscan: ${s(longNativeMs)}, document ${mb(statSync(nativeLong).size)}`);
+  const l = await openInPage(context, long, true);
+  const sameLong = (await hashFile(l.saved)) === longHash;
+  console.log(
+    `page: ${l.panel === 'too-large' ? 'offered for saving (too long to show)' : `panel ${l.panel}`} after ${s(l.runEnd)}, ` +
+      `saved in ${s(l.saveMs)}: ${sameLong ? 'identical to native' : 'DIFFERS from native'}; ` +
+      `renderer memory ${mb(l.peak - l.base)} more at its peak`,
+  );
 }
