@@ -29,6 +29,7 @@ const { values: opt } = parseArgs({
 const root = resolve(viewerDir, '..');
 const ibtgen = join(root, 'build/release/tools/ibtgen');
 const sesscan = join(root, 'build/release/src/sesscan');
+const runpick = join(root, 'build/release/src/runpick');
 const wasiRun = join(root, 'tools/wasi-run');
 const sesscanWasm = join(root, 'build/wasm/src/sesscan.wasm');
 for (const f of [ibtgen, sesscan, join(viewerDir, 'dist/index.html')])
@@ -86,7 +87,7 @@ function rss(pids) {
 }
 
 /** Opens a recording in a fresh page; gives the times, memory and the saved document's hash. */
-async function openInPage(context, path, tooLarge) {
+async function openInPage(context, path, tooLarge, then = async () => null) {
   const cdp = await context.browser().newBrowserCDPSession();
   const { page, errors } = await openPage(context);
   // Every renderer of the browser: the page's runs its workers too; the others stay idle.
@@ -127,9 +128,10 @@ async function openInPage(context, path, tooLarge) {
   await dl.saveAs(saved);
   const saveMs = performance.now() - t1;
   const panel = await page.getAttribute('#run-panel', 'data-state');
+  const after = await then(page);
   await page.close();
   if (errors.length) throw errors[0];
-  return { runEnd, drawn, base, peak, measure, saved, saveMs, panel };
+  return { runEnd, drawn, base, peak, measure, saved, saveMs, panel, after };
 }
 
 const { context, close } = await launch();
@@ -192,11 +194,31 @@ async function longBench() {
   const longNativeMs = performance.now() - t0;
   const longHash = await hashFile(nativeLong);
   console.log(`native sesscan: ${s(longNativeMs)}, document ${mb(statSync(nativeLong).size)}`);
-  const l = await openInPage(context, long, true);
+  // A lap of it, from the laps offered beside the session too long to show.
+  const lapOf = async (page) => {
+    await page.click('#run-panel .available-lap >> nth=1');
+    await page.waitForFunction(() => document.body.dataset.kind === 'lap', null, {
+      timeout: 600000,
+    });
+    const [dl] = await Promise.all([
+      page.waitForEvent('download'),
+      page.click('.doc-header .save-document'),
+    ]);
+    const saved = join(opt.work, `page-${dl.suggestedFilename()}`);
+    await dl.saveAs(saved);
+    const n = /lap-(\d+)\.json$/.exec(saved)[1];
+    const native = execFileSync(runpick, [long, n], { stdio: ['ignore', 'pipe', 'ignore'] });
+    return { n, same: readFileSync(saved).equals(native) };
+  };
+  const l = await openInPage(context, long, true, lapOf);
   const sameLong = (await hashFile(l.saved)) === longHash;
   console.log(
     `page: ${l.panel === 'too-large' ? 'offered for saving (too long to show)' : `panel ${l.panel}`} after ${s(l.runEnd)}, ` +
       `saved in ${s(l.saveMs)}: ${sameLong ? 'identical to native' : 'DIFFERS from native'}; ` +
       `renderer memory ${mb(l.peak - l.base)} more at its peak`,
+  );
+  console.log(
+    `  its lap ${l.after.n} as a lap document: ` +
+      `${l.after.same ? 'identical to native runpick' : 'DIFFERS from native runpick'}`,
   );
 }

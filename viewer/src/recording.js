@@ -154,7 +154,13 @@ export class Recordings {
       saveName,
       saveLabel: 'Save session document',
     });
-    if (!entry) return;
+    if (!entry) {
+      if (this.panel.dataset.state !== 'too-large') return;
+      // Saved from here, or from any lap document of the recording.
+      recording.session = { bytes: res.bytes, saveName };
+      this.offerLaps(recording);
+      return;
+    }
     const t2 = performance.now();
     entry.summary =
       `${name} (${sizeText(file.size)}): ${entry.doc.laps.length} laps, analysed in ` +
@@ -162,7 +168,7 @@ export class Recordings {
     this.page.setStatus(entry.summary);
     performance.measure('recording-opened', {
       start: t0,
-      end: performance.now(),
+      end: t2,
       detail: {
         name,
         size: file.size,
@@ -185,10 +191,9 @@ export class Recordings {
         h(
           'p',
           { class: 'run-message' },
-          `The document is ready, but it is too long to show here: a browser holds at most ` +
-            `${MAX_TEXT.toLocaleString('en')} characters in one text, and this document has ` +
-            `${bytes.size.toLocaleString('en')}. Save it as a file; a lap of it can be looked at ` +
-            'as a lap document of runpick.',
+          `The document is ready, but it is too long to show in a browser, which holds at most ` +
+            `${MAX_TEXT.toLocaleString('en')} characters in one text (about four hours of ` +
+            `recording); this one has ${bytes.size.toLocaleString('en')} bytes. Save it as a file.`,
         ),
         this.buttons(
           h(
@@ -196,6 +201,7 @@ export class Recordings {
             { class: 'save-document', onclick: () => saveBlob(bytes.blob(), extra.saveName) },
             `Save ${extra.saveName}`,
           ),
+          this.closeButton(),
         ),
       ]);
       this.page.setStatus(`${name}: the document is too long to show; it can be saved`, 'error');
@@ -315,6 +321,33 @@ export class Recordings {
     for (const render of recording.views) render();
   }
 
+  /** Below the offer to save a session too long to show: its laps, as lap documents. */
+  async offerLaps(recording) {
+    const laps = h('div', { class: 'run-buttons' }, h('span', { class: 'hint' }, 'finding laps…'));
+    this.panel.append(laps);
+    await this.listLaps(recording);
+    const listing = recording.listing;
+    if (!laps.isConnected || listing.failed) return laps.remove();
+    laps.replaceChildren(
+      h('span', null, listing.length ? 'Lap documents:' : 'runpick finds no lap to extract.'),
+      ...this.lapButtons({ recording }, listing),
+    );
+  }
+
+  lapButtons(entry, listing) {
+    return listing.map((l) =>
+      h(
+        'button',
+        {
+          class: 'available-lap',
+          dataset: { lap: String(l.lapNumber) },
+          onclick: () => this.lapDocument(entry, l.lapNumber),
+        },
+        `Lap ${l.lapNumber} (${l.seconds} s)`,
+      ),
+    );
+  }
+
   /** The button for the lap document of lap `i`, or why runpick does not make one. */
   lapActions(el, entry, i) {
     const rec = entry.recording;
@@ -376,6 +409,7 @@ export class Recordings {
         bytes: res.bytes,
         saveName,
         saveLabel: 'Save lap document',
+        session: rec.session,
       });
       if (lap) rec.lapDocs.set(n, lap);
     });
@@ -393,20 +427,7 @@ export class Recordings {
           ? 'runpick makes lap documents of these laps:'
           : 'runpick finds no lap in this recording that it can extract.',
       ),
-      this.buttons(
-        ...listing.map((l) =>
-          h(
-            'button',
-            {
-              class: 'available-lap',
-              dataset: { lap: String(l.lapNumber) },
-              onclick: () => this.lapDocument(entry, l.lapNumber),
-            },
-            `Lap ${l.lapNumber} (${l.seconds} s)`,
-          ),
-        ),
-        this.closeButton(),
-      ),
+      this.buttons(...this.lapButtons(entry, listing), this.closeButton()),
     ]);
     this.page.setStatus(`${title}: not a lap runpick extracts`, 'error');
     document.body.dataset.state = 'error';
@@ -428,6 +449,17 @@ export class Recordings {
         entry.saveLabel,
       ),
       h('span', { class: 'hint' }, `${entry.saveName}, ${sizeText(entry.bytes.size)}`),
+      // The session of a lap document, when it was too long to show.
+      entry.session
+        ? h(
+            'button',
+            {
+              class: 'save-session',
+              onclick: () => saveBlob(entry.session.bytes.blob(), entry.session.saveName),
+            },
+            `Save ${entry.session.saveName} (${sizeText(entry.session.bytes.size)})`,
+          )
+        : null,
     );
   }
 
