@@ -207,7 +207,10 @@ async function longBench() {
     const saved = join(opt.work, `page-${dl.suggestedFilename()}`);
     await dl.saveAs(saved);
     const n = /lap-(\d+)\.json$/.exec(saved)[1];
-    const native = execFileSync(runpick, [long, n], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const native = execFileSync(runpick, [long, n], {
+      stdio: ['ignore', 'pipe', 'ignore'],
+      maxBuffer: 1 << 30,
+    });
     return { n, same: readFileSync(saved).equals(native) };
   };
   const l = await openInPage(context, long, true, lapOf);
