@@ -3,7 +3,7 @@
 // does. From a lap of that session, runpick makes the lap document. Errors show the tool's own
 // line and what it means. Both documents can be saved with exactly the bytes the tools write.
 import { h } from './dom.js';
-import { runTool } from './tool-run.js';
+import { runTool, toolsModule } from './tool-run.js';
 import { DocumentBytes, MAX_TEXT, saveBlob, sizeText } from './downloads.js';
 import { ERROR_HELP, errorKind, errorLine } from './error-help.js';
 
@@ -118,6 +118,8 @@ export class Recordings {
       hidden: true,
     });
     document.body.append(this.panel);
+    // Compiled while the page waits for a file, so that opening one starts at once.
+    (window.requestIdleCallback ?? setTimeout)(() => toolsModule().catch(() => {}));
   }
 
   /** Queues the opening of a recording; recordings open one after the other. */

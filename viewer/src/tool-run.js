@@ -7,7 +7,7 @@ let modulePromise = null;
 let workerUrl = null;
 
 /** The tools' module, compiled once per page from the base64 text the build embeds. */
-function toolsModule() {
+export function toolsModule() {
   if (!modulePromise) {
     const el = document.getElementById('ibt-tools-wasm');
     modulePromise = el
