@@ -220,8 +220,11 @@ std::vector<std::string> start_process(int argc, char** argv) {
 
 // The C++ runtime asks for this to end the objects of a thread (a thread_local with a destructor);
 // the C++ library of this target, built for one thread, lacks it. The one thread ends with the
-// process, so the object ends with the process's other static objects.
+// process, so the object ends with the process's other static objects. (The names are the C++
+// runtime's own, hence reserved.)
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" int __cxa_atexit(void (*destructor)(void*), void* object, void* dso_handle);
 extern "C" int __cxa_thread_atexit(void (*destructor)(void*), void* object, void* dso_handle) {
   return __cxa_atexit(destructor, object, dso_handle);
 }
+// NOLINTEND(bugprone-reserved-identifier)
