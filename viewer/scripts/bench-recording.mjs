@@ -94,12 +94,10 @@ async function openInPage(context, path, tooLarge, then = async () => null) {
   const pids = await rendererPids(cdp);
   await page.waitForTimeout(500);
   const base = rss(pids);
-  let peak = base;
-  let running = true;
-  const sampler = setInterval(() => {
-    if (running) peak = Math.max(peak, rss(pids));
-  }, 20);
+  // The renderers' memory every 20 ms, against the time since the file was chosen.
+  const samples = [];
   const t0 = performance.now();
+  const sampler = setInterval(() => samples.push([performance.now() - t0, rss(pids)]), 20);
   await page.setInputFiles('#file-input', [path]);
   // The run ends when the panel leaves its running state (it shows the document or the offer).
   await page.waitForFunction(
@@ -110,8 +108,6 @@ async function openInPage(context, path, tooLarge, then = async () => null) {
     null,
     { timeout: 3600000, polling: 10 },
   );
-  running = false;
-  const runEnd = performance.now() - t0;
   await page.waitForFunction(() => document.body.dataset.state !== 'loading', null, {
     timeout: 600000,
   });
@@ -121,6 +117,9 @@ async function openInPage(context, path, tooLarge, then = async () => null) {
     const m = performance.getEntriesByName('recording-opened')[0];
     return m ? { ...m.detail, totalMs: m.duration } : null;
   });
+  // While the tool ran: up to the end of the run as the page saw it (else all of it).
+  const runEnd = measure?.runMs ?? drawn;
+  const peak = Math.max(base, ...samples.filter(([t]) => t <= runEnd).map(([, v]) => v));
   const selector = tooLarge ? '#run-panel .save-document' : '.doc-header .save-document';
   const [dl] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
   const saved = join(opt.work, `page-${dl.suggestedFilename()}`);
@@ -169,7 +168,8 @@ async function hourBench() {
   const same = (await hashFile(r.saved)) === nativeHash;
   const doc = r.measure.documentBytes;
   console.log(
-    `page: file chosen to session drawn ${s(r.drawn)} (the worker's run ${s(r.runEnd)}); ` +
+    `page: file chosen to session drawn ${s(r.measure.totalMs)} (seen from outside ${s(r.drawn)}; ` +
+      `the run in the worker ${s(r.runEnd)}); ` +
       `saved document ${same ? 'identical to native' : 'DIFFERS from native'}`,
   );
   const m = r.measure;
