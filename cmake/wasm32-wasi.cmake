@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for WebAssembly (WASI preview 1) with Debian's clang 19 and lld 19: the C++ library
 # from libc++-19-dev-wasm32 and libc++abi-19-dev-wasm32, the C library from wasi-libc, the
 # compiler's runtime from libclang-rt-19-dev-wasm32, all under /usr.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds dist/index.html: one self-contained page (script, styles, the worker that runs the tools
 // and the tools' WebAssembly module inline) that opens from the local disk.
 //   node build.mjs            the module from the project's WebAssembly build (build/wasm)

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the viewer's build and tests need on a fresh Debian machine, builds the tools
 # for WebAssembly and the page (tools/build-page), and runs the unit tests and the end-to-end
 # tests in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-../tools/install-deps chromium
+[ -x /usr/bin/chromium ] || ../tools/install-deps chromium >/dev/null
 ../tools/build-page
 npm run lint
 # The Cancel test and the one-hour benchmark use the recording generator of the native build.

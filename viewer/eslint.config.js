@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lint rules for the page (src/, runs in the browser) and its build, scripts and tests (Node).
 import js from '@eslint/js';
 import globals from 'globals';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The session document: the session object, one lap object per valid lap, the track outline.
 

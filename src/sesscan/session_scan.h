@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One pass over a session's records: the lap boundaries, and for each valid lap, as soon as its
 // span closes, its sample rows, braking zones, summary and sector times; the fastest lap's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // WASI (preview 1): the system is the runtime that hosts the module, reached through its own
 // calls. Files are opened by path_open in a folder the runtime handed over at start (a
 // preopened folder), read with fd_read and fd_seek and written with fd_write; error codes are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Result<T>: a value or the Error that ended the step. std::expected where the standard library
 // has it; a small stand-in with the same members otherwise (clang 14 with libstdc++ 12 lacks

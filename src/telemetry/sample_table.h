@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sample tables: one object per record of a lap, described by two constexpr tables per document
 // kind. The channel table says which channels are read, how, and into which member of the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix, builds the consumer project against it with
 # find_package(IbtTelemetry) and runs it on a generated recording.
 #   run_consumer.sh BUILD_DIR IBTGEN WORK_DIR

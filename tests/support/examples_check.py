@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs sesscan and runpick of another build (Windows under Wine, WebAssembly under Node) on the
 example recordings and compares stdout, stderr and the exit status with the expected results,
 byte for byte. An expected error line that carries a Linux error number is compared in the other

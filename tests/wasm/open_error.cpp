@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // open_error PATH: opens PATH for reading with the C library alone and, when that fails, prints
 // the error's code and the C library's text for it ("44\tNo such file or directory"). Built as a
 // WASI module, it shows the form an error takes there without the tools' own platform code.

@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: MIT
 // Session and lap documents of made-up laps whose speeds are known exactly,
 // for checking the viewer's arithmetic against values worked out by hand.
 //

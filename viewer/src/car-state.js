@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The car lap by lap: fuel level and use, tyre temperatures and wear, from the
 // laps' summaries and samples (fuel `fu` x10 litres, tyre temperatures `tt`
 // x10 degrees, wear `tw` x1000 of new; wheels in the order LF, RF, LR, RR).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Traces against lap distance: speed, pedals, gear and steering, one uPlot
 // chart each, with a shared cursor and a shared x zoom.
 import uPlot from 'uplot';

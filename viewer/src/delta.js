@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time gained and lost against a reference lap, by lap distance.
 import { lapEnds, unwrapDistance } from './doc.js';
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recognising a document and reading its laps. The parsed document is never
 // modified: everything derived from it lives in separate arrays.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One lap (and optionally a second one) as traces, a map and a readout of the
 // values at the hovered distance.
 import { h } from './dom.js';

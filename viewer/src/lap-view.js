@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lap document: its identity, summary, path and traces.
 import { h, cell, headerItem } from './dom.js';
 import * as f from './format.js';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A lap path or track outline on a canvas, at one scale for both axes, with
 // markers for the hovered samples.
 import { h } from './dom.js';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Positions for the map: GPS projected to metres, dead-reckoned x/y, and the
 // session's track outline.
 import { SCALES, nearestOnLap, travelledMetres } from './doc.js';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Laps of every open document, and the choice of a reference lap among them.
 import { h } from './dom.js';
 import * as f from './format.js';

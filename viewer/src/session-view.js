@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session document: header, lap times across the session, laps table,
 // traces of a chosen lap against a reference, braking zones and the car's state.
 import { h, cell, headerItem } from './dom.js';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Coaching views: lap kinds, the fastest complete lap, the theoretical best,
 // the time delta against a reference from any open document, the car's state.
 import { test, before, after } from 'node:test';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading documents: recognition, lap distance, sectors, and formatting.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';

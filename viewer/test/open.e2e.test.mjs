@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening documents: refusals, dropping, several documents, and an hour-long session.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page with a session document: header, laps table, traces, hover, compare, zones.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ibt-tools: both tools in one program, for a host that embeds a single module (the viewer page).
 // The base name of the program's name (its first argument) chooses the tool: "sesscan" or
 // "runpick"; the tool then sees the command line as its own program would.
