@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: MIT
 /* global document */
 // Benchmark of recordings opened in the page, beside the native tool (not a test: it prints
 // figures). Needs the native build (build/release: sesscan and ibtgen), the built page, and for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of a document as the tools wrote them, kept for saving and for showing, and the
 // download of a document as a file.
 

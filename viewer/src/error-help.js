@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What an error line of the tools means to a driver, and what to try.
 
 const RETAKE =

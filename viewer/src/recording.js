@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a recording (.ibt) in the page: sesscan runs in a worker with a progress bar, its
 // progress lines and a Cancel button; the session document then opens as a document from a file
 // does. From a lap of that session, runpick makes the lap document. Errors show the tool's own

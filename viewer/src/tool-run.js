@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs sesscan or runpick (the WebAssembly module embedded in the page) in a Web Worker on a
 // recording. The worker's code is part of the page and starts from a Blob URL, so this works
 // from a file:// address with no server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system interface (WASI preview 1) that the tools compiled to WebAssembly call, served from
 // JavaScript: the arguments, one folder (".", where relative paths lie) that holds the recording to read and the files the
 // run creates, standard output and standard error. Nothing touches a disk or the network: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Web Worker that runs one of the tools (sesscan or runpick, compiled to WebAssembly) on a
 // recording the page was given. The recording is read in slices, so a file larger than memory
 // works; what the run writes goes back to the page in chunks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Recordings opened in the page: the documents saved from it are the tools' own bytes, the laps
 // offered for a lap document are the ones runpick extracts, and bad input ends in a clear
 // message, with the page still working and nothing sent anywhere.

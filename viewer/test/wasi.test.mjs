@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's WASI layer under Node, reading synchronously (as browsers without WebAssembly
 // promise integration do): the tools' module gives every example case's exact standard output,
 // standard error and exit status; an operating-system error carries WASI's own error number.
