@@ -95,3 +95,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md
 install(FILES ${PROJECT_SOURCE_DIR}/docs/schema/session.schema.json
               ${PROJECT_SOURCE_DIR}/docs/schema/lap.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/schema)
+
+# The viewer page, with both tools compiled to WebAssembly inside: a build product of
+# tools/build-page. Packages made before it was built lack it (and say so when installing).
+set(IBT_VIEWER_PAGE ${PROJECT_SOURCE_DIR}/viewer/dist/index.html
+    CACHE FILEPATH "The built viewer page (tools/build-page)")
+install(CODE "if(NOT EXISTS \"${IBT_VIEWER_PAGE}\")
+  message(WARNING \"The viewer page ${IBT_VIEWER_PAGE} is not built (tools/build-page): it is not installed\")
+endif()")
+install(FILES ${IBT_VIEWER_PAGE} DESTINATION ${CMAKE_INSTALL_DATADIR}/ibt-telemetry/viewer
+        OPTIONAL)

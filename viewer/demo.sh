@@ -26,9 +26,10 @@ if [ "$node_major" -lt 20 ]; then
   echo "error: node $(node --version) is too old; Node 20 or later is needed" >&2
   exit 1
 fi
+# The page is a build product: build it (with the tools compiled to WebAssembly) when missing.
 if [ ! -f "$here/dist/index.html" ]; then
-  echo "error: $here/dist/index.html is missing; build it with 'npm ci && npm run build' in viewer/" >&2
-  exit 1
+  echo "viewer/dist/index.html is not built yet: building it with tools/build-page" >&2
+  "$root/tools/build-page"
 fi
 
 mkdir -p "$out"

@@ -11,6 +11,10 @@ export default [
     languageOptions: { globals: { ...globals.browser } },
   },
   {
+    files: ['src/worker.js'],
+    languageOptions: { globals: { ...globals.worker } },
+  },
+  {
     files: ['*.mjs', '*.js', 'scripts/**/*.mjs'],
     languageOptions: { globals: { ...globals.node } },
   },

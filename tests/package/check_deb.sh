@@ -32,6 +32,12 @@ for f in /usr/bin/sesscan /usr/bin/runpick /usr/bin/sesscan-folder \
   /usr/lib/cmake/IbtTelemetry/IbtTelemetryTargets.cmake; do
   grep -qx "$f" "$work/contents" || { echo "FAIL: $f is not in the package"; fail=1; }
 done
+# The viewer page is a build product (tools/build-page): once built, the package carries it.
+page=$(dirname "$0")/../../viewer/dist/index.html
+if [ -f "$page" ] && ! grep -qx /usr/share/ibt-telemetry/viewer/index.html "$work/contents"; then
+  echo "FAIL: the viewer page is built but not in the package"
+  fail=1
+fi
 field() { dpkg-deb -f "$deb" "$1"; }
 field Depends | grep -q 'libc6' || { echo "FAIL: Depends does not name the C library: $(field Depends)"; fail=1; }
 field Recommends | grep -qw 'bash-completion' ||

@@ -1,5 +1,6 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
+/* global document */
 // Takes the pictures of the viewer shown in the README, in headless Chromium:
 //
 //   node scripts/docs-screenshots.mjs SESSION.json LAP.json [OUTDIR]
@@ -7,13 +8,43 @@
 // SESSION.json and LAP.json are a session document and a lap document of the
 // same recording (viewer/demo.sh writes both into viewer/demo/); OUTDIR
 // defaults to the project's docs/ folder.
+//   node scripts/docs-screenshots.mjs --recording RECORDING.ibt [OUTDIR]
+//
+// takes the picture of a recording that ends early, opened in the page: the tool's error line
+// and what it means (viewer-recording-error.png).
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { mkdirSync } from 'node:fs';
-import { hoverTrace, launch, openPage, screenshot, viewerDir } from '../test/browser.mjs';
+import { hoverTrace, launch, openPage, screenshot, viewerDir, workDir } from '../test/browser.mjs';
+
+if (process.argv[2] === '--recording') {
+  const [, recording, outDir = resolve(viewerDir, '../docs')] = process.argv.slice(2);
+  const bytes = readFileSync(recording);
+  const cut = join(workDir(), 'copied-while-recording.ibt');
+  writeFileSync(cut, bytes.subarray(0, Math.floor(bytes.length * 0.6)));
+  const browser = await launch();
+  try {
+    const { page, errors } = await openPage(browser.context);
+    await page.setInputFiles('#file-input', [cut]);
+    await page.waitForFunction(() => document.body.dataset.state === 'error');
+    const box = await page.locator('#run-panel').boundingBox();
+    await page.screenshot({
+      path: join(outDir, 'viewer-recording-error.png'),
+      clip: { x: 0, y: 0, width: 1500, height: Math.ceil(box.y + box.height + 24) },
+    });
+    if (errors.length) throw errors[0];
+    console.log(`${outDir}: viewer-recording-error.png`);
+  } finally {
+    await browser.close();
+  }
+  process.exit(0);
+}
 
 const [session, lap, outDir = resolve(viewerDir, '../docs')] = process.argv.slice(2);
 if (!session || !lap) {
-  console.error('usage: docs-screenshots.mjs SESSION.json LAP.json [OUTDIR]');
+  console.error(
+    'usage: docs-screenshots.mjs SESSION.json LAP.json [OUTDIR]\n' +
+      '       docs-screenshots.mjs --recording RECORDING.ibt [OUTDIR]',
+  );
   process.exit(2);
 }
 const shot = (page, name) => screenshot(page, name, outDir);

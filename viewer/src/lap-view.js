@@ -157,6 +157,7 @@ export class LapView {
             )
           : null,
       ),
+      this.library.docActions?.(this.entry),
     );
   }
 

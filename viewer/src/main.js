@@ -5,6 +5,7 @@ import { h } from './dom.js';
 import { parseDocument } from './doc.js';
 import { SessionView } from './session-view.js';
 import { LapView } from './lap-view.js';
+import { Recordings, isRecording } from './recording.js';
 
 // What the user chose in each open document's view (lap, reference, zoom), kept
 // here rather than on the shared entries so that coming back to a document
@@ -37,7 +38,12 @@ function show(i) {
   docSelect.value = String(i);
   const entry = state.docs[i];
   main.replaceChildren();
-  const library = { entries: state.docs, self: i };
+  const library = {
+    entries: state.docs,
+    self: i,
+    docActions: (entry) => recordings.docActions(entry),
+    lapActions: (el, entry, lap) => recordings.lapActions(el, entry, lap),
+  };
   if (!state.viewStates.has(entry)) state.viewStates.set(entry, {});
   const saved = state.viewStates.get(entry);
   state.view =
@@ -49,15 +55,18 @@ function show(i) {
   document.title = `${entry.name} — telemetry viewer`;
 }
 
-/** Reads, recognises and shows one document; `getText` supplies its text. */
-async function open(name, size, getText) {
+/**
+ * Reads, recognises and shows one document; `getText` supplies its text, `extra` goes into its
+ * entry. Gives the entry, or null when the text is not a document.
+ */
+async function open(name, size, getText, extra = {}) {
   // The same file opened again is shown, not added a second time.
   const again = state.docs.findIndex((d) => d.name === name && d.size === size);
   if (again >= 0) {
     show(again);
     setStatus(`${name} is already open.`);
     document.body.dataset.state = 'ready';
-    return;
+    return state.docs[again];
   }
   setStatus(`Opening ${name} (${sizeText(size)})…`, 'busy');
   document.body.dataset.state = 'loading';
@@ -69,7 +78,7 @@ async function open(name, size, getText) {
     const t1 = performance.now();
     parsed = parseDocument(text);
     const t2 = performance.now();
-    const entry = { name, size, ...parsed };
+    const entry = { name, size, ...parsed, ...extra };
     state.docs.push(entry);
     docSelect.append(
       h('option', { value: String(state.docs.length - 1) }, `${name} (${entry.kind})`),
@@ -91,18 +100,37 @@ async function open(name, size, getText) {
     );
     setStatus(summaries.get(entry));
     document.body.dataset.state = 'ready';
+    return entry;
   } catch (e) {
     setStatus(`${name}: ${e.message}`, 'error');
     document.body.dataset.state = 'error';
+    return null;
   }
 }
 
+const recordings = new Recordings({
+  openText: open,
+  show: (entry) => show(state.docs.indexOf(entry)),
+  setStatus,
+  setSummary: (entry, text) => {
+    summaries.set(entry, text);
+    setStatus(text);
+  },
+  idle: () => {
+    document.body.dataset.state = state.docs.length ? 'ready' : 'empty';
+    if (state.current !== null) setStatus(summaries.get(state.docs[state.current]));
+  },
+});
+
 async function openFiles(files) {
   // Reading the bytes and decoding them in one go is a little faster than file.text() for large files.
-  for (const file of files)
-    await open(file.name, file.size, async () =>
-      new TextDecoder().decode(await file.arrayBuffer()),
-    );
+  for (const file of files) {
+    if (await isRecording(file)) recordings.open(file);
+    else
+      await open(file.name, file.size, async () =>
+        new TextDecoder().decode(await file.arrayBuffer()),
+      );
+  }
 }
 
 input.addEventListener('change', () => {

@@ -119,6 +119,8 @@ export class SessionView {
       tracesSection(
         [
           h('label', null, 'Lap ', this.lapSelect),
+          // What the page can do with the chosen lap of a recording it opened (a lap document).
+          (this.lapActionsEl = h('span', { class: 'lap-actions' })),
           this.reference.label(),
           this.overlays.label(),
           h(
@@ -200,6 +202,7 @@ export class SessionView {
           : null,
         item('Laps', String(s.total_laps), s.total_laps, 'total_laps'),
       ),
+      this.library.docActions?.(this.entry),
     );
   }
 
@@ -478,6 +481,7 @@ export class SessionView {
     this.chosen = i;
     this.saved.lap = i;
     this.lapSelect.value = String(i);
+    this.library.lapActions?.(this.lapActionsEl, this.entry, i);
     const lap = this.doc.laps[i];
     const main = chartLap(this.entry, i, this.unit, `Lap ${lap.lap_number}`, false);
     const against = this.reference.against(main, i, this.unit);
