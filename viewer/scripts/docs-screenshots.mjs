@@ -1,6 +1,5 @@
 #!/usr/bin/env node
 // SPDX-License-Identifier: MIT
-/* global document */
 // Takes the pictures of the viewer shown in the README, in headless Chromium:
 //
 //   node scripts/docs-screenshots.mjs SESSION.json LAP.json [OUTDIR]
