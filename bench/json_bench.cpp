@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sesscan/lap_samples.h"
+#include "telemetry/document_forms.h"
 #include "telemetry/float_text.h"
 #include "telemetry/json_writer.h"
 
@@ -38,7 +39,7 @@ BENCHMARK(BM_FloatText);
 sesscan::RecordValues sample_at(int i) {
   sesscan::RecordValues s;
   s.session_time = i * 0.017;
-  s.time_ms = sesscan::milliseconds_since(s.session_time, 0.0);
+  s.time_ms = telemetry::session_document_time_ms(s.session_time, 0.0);
   s.speed = 40.0f + static_cast<float>(std::sin(i * 0.01)) * 30.0f;
   s.lap_dist_pct = static_cast<float>(i % 5000) / 5000.0f;
   s.brake = i % 7 == 0 ? 0.4f : 0.0f;

@@ -10,7 +10,7 @@ namespace runpick {
 
 using telemetry::JsonValue;
 
-JsonValue summary_object(const StatsSummary& summary) {
+JsonValue summary_json(const LapSummary& summary) {
   JsonValue o = JsonValue::object();
   o.set("avgSpeed", JsonValue::f32(summary.avg_speed));
   o.set("brakePct", JsonValue::sint(summary.brake_pct));
@@ -29,7 +29,7 @@ JsonValue samples_array(std::vector<SampleRow> rows) {
 }
 
 JsonValue build_lap_document(const telemetry::LapSpan& span, std::vector<SampleRow> rows,
-                             const StatsSummary& summary, const GpsBounds& gps) {
+                             const LapSummary& summary, const GpsBounds& gps) {
   const std::uint64_t sample_count = rows.size();
   JsonValue doc = JsonValue::object();
   doc.set("brakingZones", JsonValue::array());
@@ -47,7 +47,7 @@ JsonValue build_lap_document(const telemetry::LapSpan& span, std::vector<SampleR
   doc.set("lapTimeMs", JsonValue::uint(telemetry::span_lap_time_ms(span)));
   doc.set("sampleCount", JsonValue::uint(sample_count));
   doc.set("sampleRateHz", JsonValue::uint(telemetry::kRecordsPerSecond));
-  doc.set("summary", summary_object(summary));
+  doc.set("summary", summary_json(summary));
   doc.set("telemetrySamples", samples_array(std::move(rows)));
   return doc;
 }

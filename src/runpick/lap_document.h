@@ -15,14 +15,14 @@ namespace runpick {
 
 /// The summary object: "avgSpeed", "brakePct", "coastPct", "maxLatG", "maxLongG", "maxRpm",
 /// "maxSpeed", "throttlePct".
-telemetry::JsonValue summary_object(const StatsSummary& summary);
+telemetry::JsonValue summary_json(const LapSummary& summary);
 
 /// The "telemetrySamples" array: one object per sample with its members in key order.
 telemetry::JsonValue samples_array(std::vector<SampleRow> rows);
 
 /// The whole document of the chosen lap.
 telemetry::JsonValue build_lap_document(const telemetry::LapSpan& span, std::vector<SampleRow> rows,
-                                        const StatsSummary& summary, const GpsBounds& gps);
+                                        const LapSummary& summary, const GpsBounds& gps);
 
 /// Writes the document in the compact form followed by one line feed.
 telemetry::Result<void> write_lap_document(const telemetry::JsonValue& document,

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "telemetry/ibt_layout.h"
+#include "telemetry/document_forms.h"
 #include "telemetry/numeric.h"
 #include "telemetry/sample_table.h"
 
@@ -17,8 +18,8 @@ RecordValues read_record_values(telemetry::RecordBytes record, const SampleChann
 }
 
 SampleRow encode_row(RecordValues v, double start_time) {
-  // Milliseconds since the lap's start, truncated: "ts" is a copy of time_ms.
-  v.time_ms = telemetry::saturate_u32((v.session_time - start_time) * 1000.0);
+  // "ts" is a copy of time_ms.
+  v.time_ms = telemetry::lap_document_time_ms(v.session_time, start_time);
   SampleRow row = telemetry::encode_row<kFields, SampleRow>(v);
   if (telemetry::is_gps_record(v.lat, v.lon)) row.present |= SampleRow::kGps;
   return row;
@@ -30,7 +31,7 @@ PedalState classify_pedals(float brake, float throttle) {
   return PedalState::Coasting;
 }
 
-void LapStats::add(const RecordValues& v) {
+void LapTotals::add(const RecordValues& v) {
   // A comparison with NaN is false, so a NaN value keeps the old maximum.
   speed_sum += v.speed;
   if (v.speed > max_speed) max_speed = v.speed;
@@ -58,9 +59,9 @@ std::int32_t percent(std::uint32_t count, float n) {
 
 }  // namespace
 
-StatsSummary summarize_stats(const LapStats& stats, std::uint64_t record_count) {
+LapSummary summarize_lap(const LapTotals& stats, std::uint64_t record_count) {
   const auto n = static_cast<float>(record_count);
-  StatsSummary s;
+  LapSummary s;
   s.max_speed = telemetry::round_to_hundredths(stats.max_speed);
   s.avg_speed = telemetry::round_to_hundredths(stats.speed_sum / n);
   s.max_rpm = telemetry::round_to_i32(stats.max_rpm);

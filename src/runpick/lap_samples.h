@@ -29,7 +29,7 @@ enum class PedalState { Braking, Throttle, Coasting };
 PedalState classify_pedals(float brake, float throttle);
 
 /// Running statistics over the lap's records, updated once per record.
-struct LapStats {
+struct LapTotals {
   float speed_sum = 0.0f;
   float max_speed = 0.0f;
   float max_rpm = 0.0f;
@@ -43,7 +43,7 @@ struct LapStats {
 };
 
 /// The lap document's summary values.
-struct StatsSummary {
+struct LapSummary {
   float avg_speed = 0.0f;
   float max_speed = 0.0f;
   float max_lat_g = 0.0f;
@@ -55,6 +55,6 @@ struct StatsSummary {
 };
 
 /// The summary of a lap of record_count records (floats to two decimals, whole percentages).
-StatsSummary summarize_stats(const LapStats& stats, std::uint64_t record_count);
+LapSummary summarize_lap(const LapTotals& stats, std::uint64_t record_count);
 
 }  // namespace runpick

@@ -10,16 +10,10 @@
 
 namespace runpick {
 
-void DeadReckoning::advance(double yaw, double yaw_rate, double speed) {
-  if (first) {
-    heading = yaw;
-    first = false;
-  } else {
-    heading = heading + yaw_rate * telemetry::kRecordInterval;
-  }
-  const double step = speed * telemetry::kRecordInterval;
-  x = x + std::cos(heading) * step;
-  y = y + std::sin(heading) * step;
+void LapPath::advance(double yaw, double yaw_rate, double speed) {
+  reckoning.advance(yaw, yaw_rate, speed);
+  const double x = reckoning.x();
+  const double y = reckoning.y();
   points.push_back(PathPoint{x, y});
   if (x < min_x) min_x = x;
   if (x > max_x) max_x = x;
@@ -55,7 +49,7 @@ namespace {
 
 }  // namespace
 
-std::optional<TrackSize> normalise_positions(const DeadReckoning& path, std::span<SampleRow> rows) {
+std::optional<TrackSize> normalise_positions(const LapPath& path, std::span<SampleRow> rows) {
   const double width = path.max_x - path.min_x;
   const double height = path.max_y - path.min_y;
   // The larger extent; when one of them is NaN, the other.

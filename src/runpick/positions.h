@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runpick/lap_samples.h"
+#include "telemetry/document_forms.h"
 
 namespace runpick {
 
@@ -18,12 +19,10 @@ struct PathPoint {
   double y;
 };
 
-struct DeadReckoning {
-  bool first = true;
-  double heading = 0.0;  // radians
-  double x = 0.0;        // metres
-  double y = 0.0;
-  std::vector<PathPoint> points;  // one per record, in record order
+/// The lap's path by dead reckoning, with the lap document's first heading.
+struct LapPath {
+  telemetry::DeadReckoning reckoning{telemetry::kLapPositionsFirstHeading};
+  std::vector<PathPoint> points;  // metres  // one per record, in record order
   double min_x = std::numeric_limits<double>::max();
   double min_y = std::numeric_limits<double>::max();
   double max_x = std::numeric_limits<double>::lowest();
@@ -54,7 +53,7 @@ struct TrackSize {
 /// Scales the path into 0..100 on its longer side and stores the integer coordinates in the rows
 /// (row i gets point i). Returns the path's extent, or nothing (and no positions) when the path
 /// is no longer than 1 m.
-std::optional<TrackSize> normalise_positions(const DeadReckoning& path, std::span<SampleRow> rows);
+std::optional<TrackSize> normalise_positions(const LapPath& path, std::span<SampleRow> rows);
 
 /// The console lines of the positions: the track size or the warning, then the GPS bounds when
 /// there were GPS records.

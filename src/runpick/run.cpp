@@ -7,6 +7,7 @@
 #include "runpick/lap_samples.h"
 #include "runpick/lap_selection.h"
 #include "runpick/positions.h"
+#include "telemetry/error_text.h"
 #include "telemetry/ibt_file.h"
 #include "telemetry/lap_spans.h"
 
@@ -22,8 +23,8 @@ enum class Outcome { Written, LapNotFound };
 /// Everything gathered from the chosen lap's records.
 struct ExtractedLap {
   std::vector<SampleRow> rows;
-  LapStats stats;
-  DeadReckoning path;
+  LapTotals stats;
+  LapPath path;
   GpsBounds gps;
 };
 
@@ -80,7 +81,7 @@ Result<Outcome> run_extraction(const std::string& path, std::int32_t requested,
 
   const std::optional<TrackSize> size = normalise_positions(lap.path, lap.rows);
   console.message(position_lines(size, lap.gps));
-  const StatsSummary summary = summarize_stats(lap.stats, lap.rows.size());
+  const LapSummary summary = summarize_lap(lap.stats, lap.rows.size());
   const telemetry::JsonValue document =
       build_lap_document(*span, std::move(lap.rows), summary, lap.gps);
   IBT_TRY(write_lap_document(document, console.out));
@@ -102,12 +103,12 @@ int run_with(std::span<const std::string> args, const telemetry::Console& consol
   }
   auto requested = parse_lap_number(args[2]);
   if (!requested) {
-    console.message("Error: " + requested.error().describe() + "\n");
+    console.message("Error: " + telemetry::describe(requested.error()) + "\n");
     return 1;
   }
   auto outcome = run_extraction(args[1], *requested, console, files.open_input);
   if (!outcome) {
-    console.message("Error: " + outcome.error().describe() + "\n");
+    console.message("Error: " + telemetry::describe(outcome.error()) + "\n");
     return 1;
   }
   return *outcome == Outcome::Written ? 0 : 1;

@@ -11,10 +11,6 @@ telemetry::Result<SampleChannels> resolve_sample_channels(const telemetry::IbtFi
   return telemetry::resolve_channels(file, kChannels);
 }
 
-std::uint32_t milliseconds_since(double session_time, double start_time) {
-  return telemetry::saturate_u32(telemetry::round_half_away((session_time - start_time) * 1000.0));
-}
-
 RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels) {
   return telemetry::decode_record<kChannels, RecordValues>(record, channels);
 }

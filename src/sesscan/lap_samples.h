@@ -19,11 +19,8 @@ using SampleChannels = telemetry::ChannelHandles<kChannels.size()>;
 /// ends the run.
 telemetry::Result<SampleChannels> resolve_sample_channels(const telemetry::IbtFile& file);
 
-/// Rounded milliseconds from start_time to session_time (seconds), saturated to 32 bits.
-std::uint32_t milliseconds_since(double session_time, double start_time);
-
 /// The values of one record. time_ms is left 0: it counts from the start of the record's lap,
-/// which the caller knows (milliseconds_since).
+/// which the caller knows (telemetry::session_document_time_ms).
 RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels);
 
 /// The sample object of one record; its "ts" is the record's time_ms.

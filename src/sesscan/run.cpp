@@ -4,6 +4,7 @@
 #include "sesscan/session_document.h"
 #include "sesscan/session_scan.h"
 #include "sesscan/track_outline.h"
+#include "telemetry/error_text.h"
 #include "telemetry/float_text.h"
 #include "telemetry/ibt_file.h"
 #include "telemetry/json_writer.h"
@@ -174,7 +175,7 @@ int run_with(std::span<const std::string> args, const telemetry::Console& consol
   }
   auto result = run_session(*options, console, files);
   if (!result) {
-    console.message("Error: " + result.error().describe() + "\n");
+    console.message("Error: " + telemetry::describe(result.error()) + "\n");
     return 1;
   }
   return 0;

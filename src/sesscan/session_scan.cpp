@@ -1,6 +1,7 @@
 #include "sesscan/session_scan.h"
 
 #include "sesscan/sector_times.h"
+#include "telemetry/document_forms.h"
 
 namespace sesscan {
 
@@ -19,7 +20,7 @@ class Scanner final : public telemetry::LapPassClient {
 
   void keep(telemetry::RecordBytes record, double span_start_time) override {
     RecordValues v = read_record_values(record, channels_);
-    v.time_ms = milliseconds_since(v.session_time, span_start_time);
+    v.time_ms = telemetry::session_document_time_ms(v.session_time, span_start_time);
     kept_.push_back(v);
   }
 

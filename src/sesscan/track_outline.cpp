@@ -5,13 +5,12 @@
 #include <limits>
 #include <utility>
 
-#include "telemetry/ibt_layout.h"
+#include "telemetry/document_forms.h"
 
 namespace sesscan {
 
 namespace {
 
-constexpr double kDt = telemetry::kRecordInterval;
 constexpr std::size_t kMinRecords = 100;
 constexpr std::size_t kTargetPoints = 800;
 constexpr double kMinExtent = 1.0;
@@ -29,19 +28,16 @@ std::optional<TrackOutline> build_track_outline(std::span<const OutlineInput> re
   TrackOutline outline;
   outline.points.reserve((n - 1) / stride + 1);
 
-  double heading = records[0].yaw;
-  double x = 0.0;
-  double y = 0.0;
+  telemetry::DeadReckoning path(telemetry::kTrackOutlineFirstHeading);
   double min_x = std::numeric_limits<double>::max();
   double min_y = std::numeric_limits<double>::max();
   double max_x = -std::numeric_limits<double>::max();
   double max_y = -std::numeric_limits<double>::max();
   for (std::size_t i = 0; i < n; ++i) {
     const OutlineInput& r = records[i];
-    heading = static_cast<double>(r.yaw_rate) * kDt + heading;
-    const double step = static_cast<double>(r.speed) * kDt;
-    x = x + std::cos(heading) * step;
-    y = y + std::sin(heading) * step;
+    path.advance(r.yaw, r.yaw_rate, r.speed);
+    const double x = path.x();
+    const double y = path.y();
     if (i % stride == 0) outline.points.push_back(OutlinePoint{x, y, r.lap_dist_pct});
     // NaN fails every comparison, so it never becomes a bound.
     if (x < min_x) min_x = x;

@@ -1,11 +1,20 @@
 #pragma once
 // The one error type of the toolkit. Every fallible step returns it unchanged to the run driver,
-// which prints "Error: " + describe() and exits with status 1.
+// which prints "Error: " + describe(error) (error_text.h) and exits with status 1.
 
 #include <cstdint>
 #include <string>
 
 namespace telemetry {
+
+/// Whose numbering an operating-system error code follows: the same number means another error
+/// on another system.
+enum class ErrorCategory : std::uint8_t {
+  None,          // not an operating-system error
+  PosixErrno,    // errno of a POSIX system
+  WindowsError,  // a Windows system error code (GetLastError)
+  WasiErrno,     // errno of the WebAssembly system interface
+};
 
 /// How a lap-number argument fails to be a signed 32-bit decimal integer.
 enum class ParseIntKind : std::uint8_t { Empty, InvalidDigit, PosOverflow, NegOverflow };
@@ -30,16 +39,17 @@ struct Error {
   };
 
   Kind kind = Kind::InvalidData;
+  /// Os and StreamedWrite: the category of code.
+  ErrorCategory category = ErrorCategory::None;
   int code = 0;
   ParseIntKind parse_int = ParseIntKind::Empty;
   std::string message;  // InvalidData and InvalidInput
-
-  /// The text that follows "Error: " on the error line.
-  [[nodiscard]] std::string describe() const;
 };
 
-/// The operating-system error for one of the system's error numbers.
+/// The operating-system error for an error number of the system the program runs on.
 Error os_error(int code);
+/// The operating-system error for an error number of the given category.
+Error os_error(ErrorCategory category, int code);
 Error unexpected_eof();
 Error write_zero();
 /// "Error { kind: InvalidData, message: \"{message}\" }".
@@ -51,10 +61,5 @@ Error parse_int_error(ParseIntKind kind);
 /// The streamed-output form of a write error (operating-system or write-zero) met while a
 /// document was being written into a file.
 Error streamed_write_error(const Error& cause);
-
-/// The category name of a system error number: NotFound, PermissionDenied, ... or Uncategorized.
-const char* os_error_kind(int code);
-/// The system's description of an error number, without white space at its end.
-std::string os_error_message(int code);
 
 }  // namespace telemetry

@@ -38,6 +38,16 @@ bool is_same_file(NativeFile file, const std::string& path);
 NativeFile standard_output();
 NativeFile standard_error();
 
+/// The numbering of this system's error codes.
+inline constexpr ErrorCategory kErrorCategory =
+#if defined(_WIN32)
+    ErrorCategory::WindowsError;
+#elif defined(__wasi__)
+    ErrorCategory::WasiErrno;
+#else
+    ErrorCategory::PosixErrno;
+#endif
+
 /// The system's error code for a seek before the start of a file (EINVAL, ERROR_NEGATIVE_SEEK).
 extern const int kNegativeSeekError;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "telemetry/error_text.h"
 #include "telemetry/ibt_file.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   }
   auto file = telemetry::open_ibt_file(argv[1], telemetry::OpenOptions{});
   if (!file) {
-    std::fprintf(stderr, "Error: %s\n", file.error().describe().c_str());
+    std::fprintf(stderr, "Error: %s\n", telemetry::describe(file.error()).c_str());
     return 1;
   }
   telemetry::LapBoundaryChannels channels;
@@ -24,14 +25,14 @@ int main(int argc, char** argv) {
         std::tuple{"LapDistPct", telemetry::ChannelRead::F32, &channels.lap_dist_pct}}) {
     auto resolved = telemetry::resolve_channel(*file, name, read);
     if (!resolved) {
-      std::fprintf(stderr, "Error: %s\n", resolved.error().describe().c_str());
+      std::fprintf(stderr, "Error: %s\n", telemetry::describe(resolved.error()).c_str());
       return 1;
     }
     *handle = *resolved;
   }
   auto spans = telemetry::detect_lap_spans(*file, channels, true);
   if (!spans) {
-    std::fprintf(stderr, "Error: %s\n", spans.error().describe().c_str());
+    std::fprintf(stderr, "Error: %s\n", telemetry::describe(spans.error()).c_str());
     return 1;
   }
   std::printf("%d records, %zu laps\n", static_cast<int>(file->record_count), spans->size());

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "telemetry/error.h"
+#include "telemetry/error_text.h"
 #include "telemetry/platform.h"
 
 namespace {
@@ -12,9 +13,9 @@ namespace {
 using namespace telemetry;
 
 TEST(PosixPlatform, ErrorKindsAndTexts) {
-  EXPECT_EQ(streamed_write_error(os_error(28)).describe(),
+  EXPECT_EQ(telemetry::describe(streamed_write_error(os_error(28))),
             "Error(\"No space left on device (os error 28)\", line: 0, column: 0)");
-  EXPECT_EQ(os_error(9999).describe(),
+  EXPECT_EQ(telemetry::describe(os_error(9999)),
             "Os { code: 9999, kind: Uncategorized, message: \"Unknown error 9999\" }");
   const std::pair<int, const char*> kinds[] = {
       {ENOENT, "NotFound"},       {EACCES, "PermissionDenied"},      {EPERM, "PermissionDenied"},
@@ -23,7 +24,7 @@ TEST(PosixPlatform, ErrorKindsAndTexts) {
       {EFBIG, "FileTooLarge"},    {ENAMETOOLONG, "InvalidFilename"}, {ENOSYS, "Unsupported"},
       {EPIPE, "Uncategorized"},
   };
-  for (const auto& [code, kind] : kinds) EXPECT_STREQ(os_error_kind(code), kind) << code;
+  for (const auto& [code, kind] : kinds) EXPECT_STREQ(os_error_kind(os_error(code)), kind) << code;
 }
 
 }  // namespace

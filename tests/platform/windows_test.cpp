@@ -23,6 +23,7 @@
 #include "sesscan/run.h"
 #include "support/test_support.h"
 #include "telemetry/error.h"
+#include "telemetry/error_text.h"
 #include "telemetry/text_sink.h"
 
 namespace {
@@ -59,16 +60,18 @@ TEST(WindowsPlatform, ErrorKindsAndTextsOfWindowsCodes) {
   };
   for (const auto& [code, kind] : kinds) {
     const int c = static_cast<int>(code);
-    EXPECT_STREQ(telemetry::os_error_kind(c), kind) << code;
+    EXPECT_STREQ(telemetry::os_error_kind(telemetry::os_error(c)), kind) << code;
     // Wine has no text for some codes; the tools then say so.
     const std::string text = system_text(code);
     const std::string message = text.empty() ? "Unknown error " + std::to_string(c) : text;
-    EXPECT_EQ(telemetry::os_error(c).describe(), "Os { code: " + std::to_string(c) + ", kind: " +
-                                                     kind + ", message: \"" + message + "\" }");
+    EXPECT_EQ(
+        telemetry::describe(telemetry::os_error(c)),
+        "Os { code: " + std::to_string(c) + ", kind: " + kind + ", message: \"" + message + "\" }");
   }
   // The streamed form carries the same text.
-  EXPECT_EQ(telemetry::streamed_write_error(telemetry::os_error(ERROR_DISK_FULL)).describe(),
-            "Error(\"" + system_text(ERROR_DISK_FULL) + " (os error 112)\", line: 0, column: 0)");
+  EXPECT_EQ(
+      telemetry::describe(telemetry::streamed_write_error(telemetry::os_error(ERROR_DISK_FULL))),
+      "Error(\"" + system_text(ERROR_DISK_FULL) + " (os error 112)\", line: 0, column: 0)");
 }
 
 /// Two valid laps of 12 s.
@@ -129,7 +132,7 @@ TEST(WindowsPlatform, FoldersAndMissingFiles) {
   std::filesystem::create_directory(dir.file("folder.ibt"));
   two_laps().write(dir.file("rec.ibt"));
   const auto line = [](DWORD code) {
-    return "Error: " + telemetry::os_error(static_cast<int>(code)).describe() + "\n";
+    return "Error: " + telemetry::describe(telemetry::os_error(static_cast<int>(code))) + "\n";
   };
   EXPECT_EQ(sesscan({dir.file("folder.ibt"), "--quiet"}).err, line(ERROR_ACCESS_DENIED));
   EXPECT_EQ(sesscan({dir.file("missing.ibt"), "--quiet"}).err, line(ERROR_FILE_NOT_FOUND));
@@ -251,11 +254,11 @@ TEST_F(WindowsTools, UnpairedSurrogateBecomesReplacementCharacter) {
 /// A process without a standard output gets no handle for it (a child started without one; Wine
 /// hands its own console on instead, so this is checked on the sink).
 TEST(WindowsPlatform, StandardOutputWithoutAHandle) {
-  const std::string invalid = telemetry::os_error(ERROR_INVALID_HANDLE).describe();
+  const std::string invalid = telemetry::describe(telemetry::os_error(ERROR_INVALID_HANDLE));
   telemetry::FileSink none(telemetry::platform::NativeFile{0});
   auto written = none.write("{}\n");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().describe(), invalid);
+  EXPECT_EQ(telemetry::describe(written.error()), invalid);
 }
 
 TEST_F(WindowsTools, StandardOutputClosedByItsReader) {

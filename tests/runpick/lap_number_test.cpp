@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "telemetry/error_text.h"
+
 namespace {
 
 struct Case {
@@ -44,11 +46,11 @@ TEST(LapNumber, ParsesOrNamesTheFirstProblem) {
     SCOPED_TRACE("input \"" + c.text + "\"");
     const auto parsed = runpick::parse_lap_number(c.text);
     if (c.value) {
-      ASSERT_TRUE(parsed.has_value()) << parsed.error().describe();
+      ASSERT_TRUE(parsed.has_value()) << telemetry::describe(parsed.error());
       EXPECT_EQ(*parsed, *c.value);
     } else {
       ASSERT_FALSE(parsed.has_value()) << *parsed;
-      EXPECT_EQ(parsed.error().describe(), "ParseIntError { kind: " + c.kind + " }");
+      EXPECT_EQ(telemetry::describe(parsed.error()), "ParseIntError { kind: " + c.kind + " }");
     }
   }
 }

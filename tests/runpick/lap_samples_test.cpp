@@ -154,7 +154,7 @@ TEST(LapSamples, PedalClassificationThresholds) {
 }
 
 TEST(LapSummary, RoundsMaximaAndPercentages) {
-  runpick::LapStats stats;
+  runpick::LapTotals stats;
   auto record = [](float speed, float rpm, float lat, float lon, float brake, float throttle) {
     RecordValues v;
     v.speed = speed;
@@ -170,7 +170,7 @@ TEST(LapSummary, RoundsMaximaAndPercentages) {
   stats.add(record(kNaN, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f));          // coasting
   EXPECT_EQ(stats.brake_count + stats.throttle_count + stats.coast_count, 3u);
 
-  const runpick::StatsSummary s = runpick::summarize_stats(stats, 3);
+  const runpick::LapSummary s = runpick::summarize_lap(stats, 3);
   EXPECT_EQ(s.max_speed, 45.68f);
   EXPECT_TRUE(std::isnan(s.avg_speed));  // a NaN speed enters the sum
   EXPECT_EQ(s.max_rpm, 40000);           // not saturated at 16 bits
@@ -182,13 +182,13 @@ TEST(LapSummary, RoundsMaximaAndPercentages) {
 }
 
 TEST(LapSummary, NegativeValuesKeepTheZeroStart) {
-  runpick::LapStats stats;
+  runpick::LapTotals stats;
   RecordValues v;
   v.speed = -5.0f;
   v.rpm = -1.0f;
   stats.add(v);
   stats.add(v);
-  const runpick::StatsSummary s = runpick::summarize_stats(stats, 2);
+  const runpick::LapSummary s = runpick::summarize_lap(stats, 2);
   EXPECT_EQ(s.max_speed, 0.0f);
   EXPECT_EQ(s.max_rpm, 0);
   EXPECT_EQ(s.avg_speed, -5.0f);
@@ -198,11 +198,11 @@ TEST(LapSummary, NegativeValuesKeepTheZeroStart) {
 
 TEST(LapSummary, PercentagesAreRoundedSeparately) {
   // 1/6, 1/6 and 4/6 of the records round to 17, 17 and 67, which add up to 101.
-  runpick::LapStats stats;
+  runpick::LapTotals stats;
   stats.brake_count = 1;
   stats.throttle_count = 1;
   stats.coast_count = 4;
-  const runpick::StatsSummary s = runpick::summarize_stats(stats, 6);
+  const runpick::LapSummary s = runpick::summarize_lap(stats, 6);
   EXPECT_EQ(s.brake_pct, 17);
   EXPECT_EQ(s.throttle_pct, 17);
   EXPECT_EQ(s.coast_pct, 67);

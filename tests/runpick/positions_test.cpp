@@ -8,27 +8,27 @@
 
 namespace {
 
-using runpick::DeadReckoning;
 using runpick::GpsBounds;
+using runpick::LapPath;
 using runpick::SampleRow;
 
 constexpr const char* kWarning =
     "Warning: Could not calculate dead reckoning positions (scale too small)\n";
 
-std::string positions_text(const DeadReckoning& path, const GpsBounds& gps,
+std::string positions_text(const LapPath& path, const GpsBounds& gps,
                            std::span<runpick::SampleRow> rows) {
   return runpick::position_lines(runpick::normalise_positions(path, rows), gps);
 }
 
-DeadReckoning drive(int records, double yaw, double yaw_rate, double speed) {
-  DeadReckoning path;
+LapPath drive(int records, double yaw, double yaw_rate, double speed) {
+  LapPath path;
   for (int i = 0; i < records; ++i) path.advance(yaw, yaw_rate, speed);
   return path;
 }
 
 TEST(DeadReckoning, StraightLineAtConstantSpeed) {
   const double v = 30.0;
-  const DeadReckoning path = drive(5, 0.0, 0.0, v);
+  const LapPath path = drive(5, 0.0, 0.0, v);
   ASSERT_EQ(path.points.size(), 5u);
   for (int i = 0; i < 5; ++i) {
     EXPECT_DOUBLE_EQ(path.points[i].x, (i + 1) * v / 60.0) << i;  // the first point is one step out
@@ -45,13 +45,12 @@ TEST(DeadReckoning, StraightLineAtConstantSpeed) {
 }
 
 TEST(DeadReckoning, YawOnlyOnTheFirstRecordThenYawRate) {
-  DeadReckoning path;
+  LapPath path;
   path.advance(std::numbers::pi / 2, 6.0, 60.0);  // heading pi/2; this record's rate is ignored
   path.advance(100.0, -std::numbers::pi / 2 * 60.0, 60.0);  // yaw ignored; turns back to 0
   path.advance(100.0, 0.0, 60.0);
   EXPECT_NEAR(path.points[0].x, 0.0, 1e-12);
   EXPECT_DOUBLE_EQ(path.points[0].y, 1.0);
-  EXPECT_NEAR(path.heading, 0.0, 1e-12);
   EXPECT_NEAR(path.points[1].x, 1.0, 1e-12);
   EXPECT_NEAR(path.points[2].x, 2.0, 1e-12);
   EXPECT_DOUBLE_EQ(path.points[2].y, 1.0);
@@ -59,7 +58,7 @@ TEST(DeadReckoning, YawOnlyOnTheFirstRecordThenYawRate) {
 
 TEST(DeadReckoning, DiagonalKeepsItsShape) {
   // 120 records at 30 m/s, heading pi/4: 0.5 m per record along the diagonal.
-  const DeadReckoning path = drive(120, std::numbers::pi / 4, 0.0, 30.0);
+  const LapPath path = drive(120, std::numbers::pi / 4, 0.0, 30.0);
   std::vector<SampleRow> samples(120);
   EXPECT_EQ(positions_text(path, GpsBounds{}, samples),
             "Dead reckoning: track size 42.1m x 42.1m\n");
@@ -72,7 +71,7 @@ TEST(DeadReckoning, DiagonalKeepsItsShape) {
 
 TEST(DeadReckoning, ShorterSideScalesWithTheLongerOne) {
   // 2 m east, then 1 m north: the box is 2 m by 1 m, so y runs only up to 50.
-  DeadReckoning path;
+  LapPath path;
   path.advance(0.0, 0.0, 60.0);                          // (1, 0)
   path.advance(0.0, 0.0, 60.0);                          // (2, 0)
   path.advance(0.0, 0.0, 60.0);                          // (3, 0)
@@ -87,9 +86,9 @@ TEST(DeadReckoning, ShorterSideScalesWithTheLongerOne) {
 TEST(DeadReckoning, TooSmallToScale) {
   struct Case {
     const char* what;
-    DeadReckoning path;
+    LapPath path;
   };
-  DeadReckoning box;  // (0, 0), (0.8, 0), (0.8, 0.9)
+  LapPath box;  // (0, 0), (0.8, 0), (0.8, 0.9)
   box.advance(0.0, 0.0, 0.0);
   box.advance(0.0, 0.0, 48.0);
   box.advance(0.0, std::numbers::pi / 2 * 60.0, 54.0);

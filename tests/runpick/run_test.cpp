@@ -9,6 +9,7 @@
 
 #include "support/test_support.h"
 #include "telemetry/error.h"
+#include "telemetry/error_text.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST(RunpickRun, ClosedStandardOutputIsAnError) {
   telemetry::StringSink err;
   const std::vector<std::string> args = {"runpick", dir.file("lap.ibt"), "1"};
   EXPECT_EQ(runpick::run(args, telemetry::Console{out, err}), 1);
-  const std::string last_line = "Error: " + telemetry::os_error(EPIPE).describe() + "\n";
+  const std::string last_line = "Error: " + telemetry::describe(telemetry::os_error(EPIPE)) + "\n";
   ASSERT_GE(err.text().size(), last_line.size());
   EXPECT_EQ(err.text().substr(err.text().size() - last_line.size()), last_line);
   EXPECT_EQ(err.text().find("Extracting Lap 1"), 0u);

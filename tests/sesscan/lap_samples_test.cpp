@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "telemetry/document_forms.h"
 #include "telemetry/float_text.h"
 #include "telemetry/json_writer.h"
 
@@ -26,7 +27,7 @@ std::string sample_text(const RecordValues& s) {
 TEST(SesscanSample, WorkedExample) {
   RecordValues s;
   s.session_time = 1.234;
-  s.time_ms = sesscan::milliseconds_since(s.session_time, 0.0);  // since a lap start of 0.0
+  s.time_ms = telemetry::session_document_time_ms(s.session_time, 0.0);  // since a lap start of 0.0
   s.speed = 45.678f;
   s.lap_dist_pct = 0.5f;
   s.throttle = 1.0f;

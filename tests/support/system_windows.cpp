@@ -1,9 +1,10 @@
 #include "support/test_support.h"
+#include "telemetry/error_text.h"
 
 namespace testing_support {
 
 std::string os_error_text(std::string_view, int windows_code) {
-  return telemetry::os_error(windows_code).describe();
+  return telemetry::describe(telemetry::os_error(windows_code));
 }
 
 bool posix_system() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "telemetry/error_text.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST(BufferedReader, EndOfInputAndErrorsEndTheRead) {
     }
     ASSERT_FALSE(r) << c.desc;
     EXPECT_EQ(r.error().kind, c.expected.kind) << c.desc;
-    EXPECT_EQ(r.error().describe(), c.expected.describe()) << c.desc;
+    EXPECT_EQ(telemetry::describe(r.error()), telemetry::describe(c.expected)) << c.desc;
   }
 }
 
@@ -170,7 +171,7 @@ TEST(ByteInputs, MemoryAndFileRefuseANegativePositionAlike) {
   for (std::unique_ptr<ByteInput>& input : inputs) {
     const auto refused = input->seek(-1);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error().describe(),
+    EXPECT_EQ(telemetry::describe(refused.error()),
               testing_support::os_error_text(
                   "Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }",
                   testing_support::kWindowsNegativeSeek));

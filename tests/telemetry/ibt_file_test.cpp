@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "support/test_support.h"
+#include "telemetry/error_text.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ using testing_support::os_error_text;
 using testing_support::TempDir;
 using testing_support::VarType;
 
-std::string describe(const Error& e) {
-  return e.describe();
-}
+using telemetry::describe;
 
 TEST(IbtFile, ErrorFormsFromRealFileOperations) {
   TempDir dir;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "support/test_support.h"
+#include "telemetry/error_text.h"
 #include "telemetry/json_writer.h"
 
 namespace {
@@ -109,7 +110,7 @@ TEST(Json, FirstSinkErrorIsReportedAndTheRestDropped) {
   auto r = writer.finish();
   ASSERT_FALSE(r);
   // The same code on Windows, where it means something else.
-  EXPECT_EQ(r.error().describe(),
+  EXPECT_EQ(telemetry::describe(r.error()),
             testing_support::os_error_text(
                 "Os { code: 28, kind: StorageFull, message: \"No space left on device\" }", 28));
   EXPECT_EQ(sink.writes, 2);

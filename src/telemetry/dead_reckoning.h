@@ -1,0 +1,58 @@
+#pragma once
+// A lap's path by dead reckoning: the heading follows Yaw and YawRate, the position advances by
+// Speed over one record interval, record by record. Both documents draw a lap this way (the
+// session document's track outline, the lap document's positions); they differ only in how the
+// first record sets out, which each names with FirstHeading.
+//
+//   telemetry::DeadReckoning path(telemetry::FirstHeading::Yaw);
+//   for (const Record& r : lap) {
+//     path.advance(r.yaw, r.yaw_rate, r.speed);
+//     use(path.x(), path.y());
+//   }
+
+#include <cmath>
+#include <cstdint>
+
+#include "telemetry/ibt_layout.h"
+
+namespace telemetry {
+
+/// The heading of the first record of a path.
+enum class FirstHeading : std::uint8_t {
+  /// Its Yaw, turned by its own YawRate over one interval, as every later record turns.
+  YawTurned,
+  /// Its Yaw as it stands; the turning starts with the second record.
+  Yaw,
+};
+
+class DeadReckoning {
+ public:
+  explicit DeadReckoning(FirstHeading first_heading) : first_heading_(first_heading) {}
+
+  /// One record: turns the heading (radians) and moves the position (metres) by one interval.
+  void advance(double yaw, double yaw_rate, double speed) {
+    if (first_) {
+      first_ = false;
+      heading_ = yaw;
+      if (first_heading_ == FirstHeading::YawTurned)
+        heading_ = heading_ + yaw_rate * kRecordInterval;
+    } else {
+      heading_ = heading_ + yaw_rate * kRecordInterval;
+    }
+    const double step = speed * kRecordInterval;
+    x_ = x_ + std::cos(heading_) * step;
+    y_ = y_ + std::sin(heading_) * step;
+  }
+
+  [[nodiscard]] double x() const { return x_; }
+  [[nodiscard]] double y() const { return y_; }
+
+ private:
+  FirstHeading first_heading_;
+  bool first_ = true;
+  double heading_ = 0.0;
+  double x_ = 0.0;
+  double y_ = 0.0;
+};
+
+}  // namespace telemetry
