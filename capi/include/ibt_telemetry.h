@@ -143,7 +143,7 @@ IBT_API ibt_status ibt_session_values_get(ibt_recording rec, ibt_session_values*
 /** The type codes of the recording format. */
 typedef enum ibt_type {
   IBT_TYPE_CHAR = 0,     /* 1 byte, read as uint8_t */
-  IBT_TYPE_BOOL = 1,     /* 1 byte, read as uint8_t (0 or not 0) */
+  IBT_TYPE_BOOL = 1,     /* 1 byte, read as uint8_t 0 or 1 (any byte not 0 is 1) */
   IBT_TYPE_INT = 2,      /* int32_t */
   IBT_TYPE_BITFIELD = 3, /* uint32_t */
   IBT_TYPE_FLOAT = 4,    /* float */

@@ -12,6 +12,7 @@
 #include "documents.h"
 #include "ibt_telemetry.h"
 #include "recording.h"
+#include "telemetry/error_text.h"
 
 namespace ibt_capi {
 namespace {
@@ -45,7 +46,7 @@ ibt_status fail(const telemetry::Error& error) {
   }
   // Errors of the interface's use are plain sentences; those of the recording the tools' line.
   if (status == IBT_ERROR_INVALID_ARGUMENT) return fail(status, error.message);
-  return fail(status, "Error: " + error.describe());
+  return fail(status, "Error: " + telemetry::describe(error));
 }
 
 /// The status of a tool's error line.

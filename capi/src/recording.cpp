@@ -224,6 +224,10 @@ Result<void> Recording::read_channels(std::span<const ChannelDestination> reads,
       if (r.as_double) {
         auto* dst = static_cast<double*>(r.dst) + i * n;
         for (std::size_t k = 0; k < n; ++k) dst[k] = as_double(src + k * c.value_size, c.type);
+      } else if (c.type == 1) {
+        // Bool values as 0 or 1, whatever byte the recording holds.
+        auto* dst = static_cast<unsigned char*>(r.dst) + i * n;
+        for (std::size_t k = 0; k < n; ++k) dst[k] = src[k] != 0 ? 1 : 0;
       } else {
         const std::size_t run = n * c.value_size;
         std::memcpy(static_cast<unsigned char*>(r.dst) + i * run, src, run);
