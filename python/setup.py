@@ -15,7 +15,7 @@ class PlatformWheel(bdist_wheel):
 
     def get_tag(self):
         _, _, platform = super().get_tag()
-        return "py3", "none", os.environ.get("IBT_WHEEL_PLATFORM", platform)
+        return "py3", "none", os.environ.get("IBT_WHEEL_PLATFORM") or platform
 
 
 setup(cmdclass={"bdist_wheel": PlatformWheel})
