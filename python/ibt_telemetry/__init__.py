@@ -496,15 +496,33 @@ def _frame(pd: Any, rec: Recording, names: List[str], first: int, count: int) ->
     for target, scratch in blocks.pop("_arrays", []):
         target[...] = scratch.T
     index = pd.RangeIndex(first, first + count, name="record")
-    frames = [pd.DataFrame(block.T, columns=columns, index=index, copy=False)
-              for block, columns in blocks.values()]
-    if not frames:
-        return pd.DataFrame(index=index)
-    frame = frames[0] if len(frames) == 1 else pd.concat(frames, axis=1, copy=False)
-    order = []
+    order: List[str] = []
     for c in chosen:
         order.extend([c.name] if c.count == 1 else [f"{c.name}[{k}]" for k in range(c.count)])
-    return frame if list(frame.columns) == order else frame.reindex(columns=order, copy=False)
+    position = {name: i for i, name in enumerate(order)}
+    try:
+        return _frame_of_blocks(pd, blocks, position, order, index)
+    except Exception:  # another pandas: its public constructors, at the cost of a copy
+        frames = [pd.DataFrame(block.T, columns=columns, index=index, copy=False)
+                  for block, columns in blocks.values()]
+        if not frames:
+            return pd.DataFrame(index=index)
+        frame = frames[0] if len(frames) == 1 else pd.concat(frames, axis=1, copy=False)
+        return frame[order] if list(frame.columns) != order else frame
+
+
+def _frame_of_blocks(pd: Any, blocks: Dict[Any, Any], position: Dict[str, int],
+                     order: List[str], index: Any) -> Any:
+    """A DataFrame that holds the blocks as they are, one per type, each column at its place
+    (pandas' interface for libraries that build frames, pandas.core.internals.api)."""
+    from pandas.core.internals import BlockManager
+    from pandas.core.internals.api import make_block
+
+    made = [make_block(block, placement=np.array([position[c] for c in columns]), ndim=2)
+            for block, columns in blocks.values()]
+    manager = BlockManager(made, [pd.Index(order), index])
+    from_manager = getattr(pd.DataFrame, "_from_mgr", None)
+    return from_manager(manager, manager.axes) if from_manager else pd.DataFrame(manager)
 
 
 def _collect(call: Any) -> bytes:
