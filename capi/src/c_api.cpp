@@ -82,29 +82,30 @@ std::uint64_t insert(std::unique_ptr<Recording> recording) {
   return (static_cast<std::uint64_t>(slots[index].generation) << 32) | (index + 1);
 }
 
-std::shared_ptr<Recording> find(ibt_recording rec) {
+/// The slot a handle names, if its generation is the slot's (the table's lock is held).
+Slot* slot_of(ibt_recording rec) {
   const std::uint64_t low = rec.id & 0xffffffffu;
   const auto generation = static_cast<std::uint32_t>(rec.id >> 32);
-  std::lock_guard lock(table_mutex);
   std::vector<Slot>& slots = table();
   if (low == 0 || low > slots.size()) return nullptr;
   Slot& slot = slots[low - 1];
-  if (slot.generation != generation) return nullptr;
-  return slot.recording;
+  return slot.generation == generation ? &slot : nullptr;
+}
+
+std::shared_ptr<Recording> find(ibt_recording rec) {
+  std::lock_guard lock(table_mutex);
+  Slot* slot = slot_of(rec);
+  return slot != nullptr ? slot->recording : nullptr;
 }
 
 bool remove(ibt_recording rec) {
   std::shared_ptr<Recording> closing;  // released after the table's lock
-  const std::uint64_t low = rec.id & 0xffffffffu;
-  const auto generation = static_cast<std::uint32_t>(rec.id >> 32);
   std::lock_guard lock(table_mutex);
-  std::vector<Slot>& slots = table();
-  if (low == 0 || low > slots.size()) return false;
-  Slot& slot = slots[low - 1];
-  if (slot.generation != generation || !slot.recording) return false;
-  closing = std::move(slot.recording);
+  Slot* slot = slot_of(rec);
+  if (slot == nullptr || !slot->recording) return false;
+  closing = std::move(slot->recording);
   // Generation 0 is skipped so that a zeroed handle of slot 1 never matches.
-  if (++slot.generation == 0) slot.generation = 1;
+  if (++slot->generation == 0) slot->generation = 1;
   return true;
 }
 

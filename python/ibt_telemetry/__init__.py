@@ -238,13 +238,15 @@ class Recording:
         self._handle = handle
         self._name = name
         self._channels: Optional[Dict[str, Channel]] = None
-        self._record_count: Optional[int] = None
+        self._closed = False
 
     # Life cycle.
 
     def close(self) -> None:
         """Closes the recording; closing it again raises ClosedRecordingError."""
-        _check(_native.library().ibt_close(self._handle))
+        status = _native.library().ibt_close(self._handle)
+        self._closed = True
+        _check(status)
 
     def __enter__(self) -> "Recording":
         return self
@@ -253,6 +255,14 @@ class Recording:
         try:
             self.close()
         except ClosedRecordingError:
+            pass
+
+    def __del__(self) -> None:
+        # A recording dropped without close() gives its handle back.
+        try:
+            if not getattr(self, "_closed", True):
+                _native.library().ibt_close(self._handle)
+        except Exception:
             pass
 
     def __repr__(self) -> str:

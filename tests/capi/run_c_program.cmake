@@ -1,7 +1,7 @@
 # Runs the C program over a generated recording: its channels (with units), a channel's values
 # and the laps. Called by ctest with GEN (ibtgen), PROGRAM, EMULATOR (may be empty) and WORK.
 set(recording ${WORK}/c_program.ibt)
-execute_process(COMMAND ${GEN} --laps 2 --gps --seed 3 --out ${recording} RESULT_VARIABLE status
+execute_process(COMMAND ${EMULATOR} ${GEN} --laps 2 --gps --seed 3 --out ${recording} RESULT_VARIABLE status
                 OUTPUT_QUIET ERROR_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "ibtgen failed: ${status}")
