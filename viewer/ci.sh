@@ -19,6 +19,7 @@ if [ "$(node -p 'process.versions.node.split(".")[0]')" -lt 20 ]; then
 fi
 
 npm ci --no-audit --no-fund
+npm run lint
 npm run build
 # The page in the repository must be the one the sources build.
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1 && ! git diff --quiet -- dist/index.html; then

@@ -101,6 +101,8 @@ class JsonValue {
     JsonCustom* c;
   } u_{};
 };
+// Documents hold millions of values: a value is a kind and one 8-byte payload.
+static_assert(sizeof(JsonValue) <= 16, "a JsonValue is at most 16 bytes");
 
 struct JsonMember {
   JsonKey key;

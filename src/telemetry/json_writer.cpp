@@ -73,6 +73,10 @@ void JsonWriter::before_value() {
     return;
   }
   IBT_ASSERT(stack_.empty() || !stack_.back().is_object, "a member's value needs its key first");
+  before_item();
+}
+
+void JsonWriter::before_item() {
   if (stack_.empty()) return;
   Level& level = stack_.back();
   if (level.has_items) {
@@ -96,7 +100,7 @@ void JsonWriter::key(std::string_view name) {
     plain = !needs_escape(static_cast<unsigned char>(name[i]));
   }
   if (!plain) {
-    before_value();
+    before_item();
     put_string(name);
     reserve(2);
     put(':');

@@ -73,7 +73,10 @@ class JsonWriter {
   Result<void> finish();
 
  private:
+  /// The separator, line break and indent before a value (nothing after a key).
   void before_value();
+  /// The separator, line break and indent before an element or a member.
+  void before_item();
   void newline_indent(std::size_t depth);
   void flush();
   /// Makes room for n bytes in the buffer (n must not exceed the buffer size).

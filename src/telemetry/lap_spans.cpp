@@ -147,8 +147,8 @@ class LapPass {
 /// Collects the spans, without records.
 class SpanList final : public LapPassClient {
  public:
-  bool wants_records(const LapSpan&) override { return false; }
-  void keep(RecordBytes, double) override {}
+  bool wants_records(const LapSpan& /*span*/) override { return false; }
+  void keep(RecordBytes /*record*/, double /*span_start_time*/) override {}
   void drop_kept() override {}
   Result<void> lap(const LapSpan& span) override {
     spans.push_back(span);

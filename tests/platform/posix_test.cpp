@@ -1,11 +1,17 @@
-// The POSIX side of the platform layer: error numbers, their kinds and texts.
+// The POSIX side of the platform layer: error numbers, their kinds and texts, and the output
+// file closed through it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
 
+#include "support/test_support.h"
 #include "telemetry/error.h"
 #include "telemetry/error_text.h"
+#include "telemetry/output_file.h"
 #include "telemetry/platform.h"
 
 namespace {
@@ -25,6 +31,30 @@ TEST(PosixPlatform, ErrorKindsAndTexts) {
       {EPIPE, "Uncategorized"},
   };
   for (const auto& [code, kind] : kinds) EXPECT_STREQ(os_error_kind(os_error(code)), kind) << code;
+}
+
+// The native output file reports what closing its descriptor reports: here the descriptor was
+// closed behind its back, so the close fails with EBADF.
+TEST(PosixPlatform, ClosingTheOutputFileReportsTheSystemsError) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("out.json");
+  auto file = telemetry::create_output_file(path);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE((*file)->write("{}"));
+  int fd = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(entry.path(), ec) == std::filesystem::path(path)) {
+      fd = std::stoi(entry.path().filename().string());
+    }
+  }
+  ASSERT_GE(fd, 0) << "the output file's descriptor is not listed";
+  ASSERT_EQ(::close(fd), 0);
+  const auto closed = (*file)->close();
+  ASSERT_FALSE(closed);
+  EXPECT_EQ(closed.error().kind, Error::Kind::Os);
+  EXPECT_EQ(closed.error().code, EBADF);
+  EXPECT_EQ(closed.error().category, ErrorCategory::PosixErrno);
 }
 
 }  // namespace

@@ -15,10 +15,6 @@ using telemetry::json_text;
 using telemetry::JsonKey;
 using telemetry::JsonValue;
 
-TEST(Json, ValuesAreSixteenBytes) {
-  EXPECT_EQ(sizeof(JsonValue), 16u);
-}
-
 TEST(Json, BothFormsOfTheDocumentedExample) {
   JsonValue obj = JsonValue::object();
   JsonValue b = JsonValue::array();

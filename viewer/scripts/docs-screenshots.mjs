@@ -25,7 +25,11 @@ try {
   await shot(page, 'viewer-session.png');
   // The lap document against the complete lap of the session before the last one.
   await page.selectOption('#doc-select', '1');
-  const refs = await page.locator('#reference-select optgroup').first().locator('option').evaluateAll((os) => os.filter((o) => !/\(/.test(o.textContent)).map((o) => o.value));
+  const refs = await page
+    .locator('#reference-select optgroup')
+    .first()
+    .locator('option')
+    .evaluateAll((os) => os.filter((o) => !/\(/.test(o.textContent)).map((o) => o.value));
   await page.selectOption('#reference-select', refs[refs.length - 2]);
   await hoverTrace(page, 0.62);
   await shot(page, 'viewer-reference.png');

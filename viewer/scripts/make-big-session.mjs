@@ -20,7 +20,10 @@ export function makeBigSession(source, minutes) {
     samples += lap.samples.length;
   }
   const best = Math.min(...laps.map((l) => l.lap_time_ms));
-  const doc = { laps, session: { ...source.session, total_laps: laps.length, best_lap_time_ms: best } };
+  const doc = {
+    laps,
+    session: { ...source.session, total_laps: laps.length, best_lap_time_ms: best },
+  };
   if (source.track_outline) doc.track_outline = source.track_outline;
   return { doc, samples };
 }
@@ -36,5 +39,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
   const { doc, samples } = makeBigSession(JSON.parse(buf.toString('utf8')), Number(minutes));
   const text = JSON.stringify(doc, null, 2);
   writeFileSync(out, text);
-  console.log(`${out}: ${doc.laps.length} laps, ${samples} samples, ${(text.length / 1e6).toFixed(1)} MB`);
+  console.log(
+    `${out}: ${doc.laps.length} laps, ${samples} samples, ${(text.length / 1e6).toFixed(1)} MB`,
+  );
 }

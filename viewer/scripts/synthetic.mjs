@@ -52,7 +52,16 @@ function speedAt(stretches, r) {
  * sample after the lap's last one (otherwise the recording ends at it).
  * `fuel` (litres at the start) and `wear` (fraction left) describe the car.
  */
-export function makeLap({ number, start = 0, stretches, slower = 1, closed = true, fuel = 20, wear = 1, boundaries = [0, 0.35, 0.7] }) {
+export function makeLap({
+  number,
+  start = 0,
+  stretches,
+  slower = 1,
+  closed = true,
+  fuel = 20,
+  wear = 1,
+  boundaries = [0, 0.35, 0.7],
+}) {
   const total = duration(stretches) * slower;
   const count = Math.floor(total) + (closed ? 0 : 1);
   const samples = [];
@@ -79,11 +88,23 @@ export function makeLap({ number, start = 0, stretches, slower = 1, closed = tru
       st: 0,
       th: v === 0 ? 0 : 10000,
       ts: Math.round((r * 1000) / RATE),
-      tt: [Math.round(hot * 10), Math.round(hot * 10) - 5, Math.round(hot * 10) - 30, Math.round(hot * 10) - 35],
-      tw: [Math.round(w * 1000), Math.round(w * 1000), Math.round(w * 1000) + 1, Math.round(w * 1000) + 1],
+      tt: [
+        Math.round(hot * 10),
+        Math.round(hot * 10) - 5,
+        Math.round(hot * 10) - 30,
+        Math.round(hot * 10) - 35,
+      ],
+      tw: [
+        Math.round(w * 1000),
+        Math.round(w * 1000),
+        Math.round(w * 1000) + 1,
+        Math.round(w * 1000) + 1,
+      ],
     });
   }
-  const lapTime = closed ? Math.floor((count * 1000) / RATE) : Math.floor(((count - 1) * 1000) / RATE);
+  const lapTime = closed
+    ? Math.floor((count * 1000) / RATE)
+    : Math.floor(((count - 1) * 1000) / RATE);
   const speeds = samples.map((s) => s.s);
   const startFuel = samples[0].fu / 10;
   const endFuel = samples[samples.length - 1].fu / 10;
@@ -156,7 +177,12 @@ export function makeSession(laps, name = 'Synthetic Ring') {
       track_name: name,
       track_temp_c: 30,
     },
-    track_outline: { bounds: { height: 1, maxX: 1, maxY: 1, minX: 0, minY: 0, width: 1 }, points, trackConfig: null, trackId: 1 },
+    track_outline: {
+      bounds: { height: 1, maxX: 1, maxY: 1, minX: 0, minY: 0, width: 1 },
+      points,
+      trackConfig: null,
+      trackId: 1,
+    },
   };
 }
 

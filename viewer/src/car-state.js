@@ -45,7 +45,9 @@ export function carState(laps) {
 
 /** Mean fuel used on complete laps (litres), or null. */
 export function fuelPerLap(state, kinds) {
-  const used = state.rows.filter((r, i) => kinds[i] === 'complete' && f.isNum(r.fuelUsed) && r.fuelUsed > 0).map((r) => r.fuelUsed);
+  const used = state.rows
+    .filter((r, i) => kinds[i] === 'complete' && f.isNum(r.fuelUsed) && r.fuelUsed > 0)
+    .map((r) => r.fuelUsed);
   return used.length ? used.reduce((a, b) => a + b, 0) / used.length : null;
 }
 
@@ -58,26 +60,48 @@ export function carStateTable(state, laps, kinds) {
   if (state.hasWear) heads.push(...WHEELS.map((w) => `${w} wear`));
   const rows = laps.map((lap, i) => {
     const r = state.rows[i];
-    const tds = [cell(String(lap.lap_number), lap.lap_number, { class: 'num', dataset: { col: 'lap' } }), h('td', { dataset: { col: 'kind' } }, LAP_KINDS[kinds[i]].label)];
+    const tds = [
+      cell(String(lap.lap_number), lap.lap_number, { class: 'num', dataset: { col: 'lap' } }),
+      h('td', { dataset: { col: 'kind' } }, LAP_KINDS[kinds[i]].label),
+    ];
     if (state.hasFuel) {
       tds.push(
         cell(f.litres(r.startFuel), r.startFuel, { class: 'num', dataset: { col: 'startFuel' } }),
         cell(f.litres(r.endFuel), r.endFuel, { class: 'num', dataset: { col: 'endFuel' } }),
-        cell(f.litres(r.fuelUsed), r.fuelUsed, { class: 'num', dataset: { col: 'fuelUsed' } })
+        cell(f.litres(r.fuelUsed), r.fuelUsed, { class: 'num', dataset: { col: 'fuelUsed' } }),
       );
     }
     if (state.hasTemps) {
-      WHEELS.forEach((w, k) => tds.push(h('td', { class: 'num', dataset: { col: `temp${w}` }, title: 'mean over the lap' }, r.temps ? f.celsius(r.temps[k]) : f.DASH)));
+      WHEELS.forEach((w, k) =>
+        tds.push(
+          h(
+            'td',
+            { class: 'num', dataset: { col: `temp${w}` }, title: 'mean over the lap' },
+            r.temps ? f.celsius(r.temps[k]) : f.DASH,
+          ),
+        ),
+      );
     }
     if (state.hasWear) {
       WHEELS.forEach((w, k) =>
         tds.push(
           h(
             'td',
-            { class: 'num', dataset: { col: `wear${w}` }, title: 'tread left at the end of the lap (of new), and worn during the lap' },
-            r.wear ? h('span', null, f.pctOfFraction(r.wear[k]), h('small', null, `-${f.pctOfFraction(r.wearUsed[k], 2)}`)) : f.DASH
-          )
-        )
+            {
+              class: 'num',
+              dataset: { col: `wear${w}` },
+              title: 'tread left at the end of the lap (of new), and worn during the lap',
+            },
+            r.wear
+              ? h(
+                  'span',
+                  null,
+                  f.pctOfFraction(r.wear[k]),
+                  h('small', null, `-${f.pctOfFraction(r.wearUsed[k], 2)}`),
+                )
+              : f.DASH,
+          ),
+        ),
       );
     }
     return h('tr', { dataset: { index: String(i) } }, tds);
@@ -87,13 +111,38 @@ export function carStateTable(state, laps, kinds) {
   const last = state.rows[state.rows.length - 1];
   if (state.hasFuel && perLap !== null) {
     notes.push(`Fuel use on complete laps: ${f.litres(perLap)} a lap on average.`);
-    if (last && f.isNum(last.endFuel)) notes.push(`Fuel left at the end: ${f.litres(last.endFuel)}, about ${Math.floor(last.endFuel / perLap)} more laps.`);
+    if (last && f.isNum(last.endFuel))
+      notes.push(
+        `Fuel left at the end: ${f.litres(last.endFuel)}, about ${Math.floor(last.endFuel / perLap)} more laps.`,
+      );
   }
   return h(
     'section',
     { class: 'car-state' },
     h('h2', null, 'Car state by lap'),
-    h('p', { class: 'hint', id: 'fuel-note' }, notes.join(' ') || 'Fuel from the lap summaries; tyre temperatures are means over the lap, wear is the tread left at its end.'),
-    h('div', { class: 'table-scroll' }, h('table', { id: 'car-table', class: 'data' }, h('thead', null, h('tr', null, heads.map((t) => h('th', null, t)))), h('tbody', null, rows)))
+    h(
+      'p',
+      { class: 'hint', id: 'fuel-note' },
+      notes.join(' ') ||
+        'Fuel from the lap summaries; tyre temperatures are means over the lap, wear is the tread left at its end.',
+    ),
+    h(
+      'div',
+      { class: 'table-scroll' },
+      h(
+        'table',
+        { id: 'car-table', class: 'data' },
+        h(
+          'thead',
+          null,
+          h(
+            'tr',
+            null,
+            heads.map((t) => h('th', null, t)),
+          ),
+        ),
+        h('tbody', null, rows),
+      ),
+    ),
   );
 }

@@ -86,7 +86,8 @@ export function resample(xs, ys, at, stepped) {
     const a = ys[j];
     const b = ys[j + 1];
     const f = n > 1 ? (v - xs[j]) / (xs[j + 1] - xs[j]) : 0;
-    if (stepped || a === null || b === null || b === undefined) out[i] = f < 0.5 || b === undefined || b === null ? a : b;
+    if (stepped || a === null || b === null || b === undefined)
+      out[i] = f < 0.5 || b === undefined || b === null ? a : b;
     else out[i] = a + (b - a) * f;
   }
   return out;
@@ -153,26 +154,60 @@ export class TraceCharts {
     const n = main.cols.x.length;
     const extra = delta ? delta.x.length - n : 0;
     const xs = extra > 0 ? [...main.cols.x, ...delta.x.slice(n)] : main.cols.x;
-    const own = Object.fromEntries(fields.map((f) => [f, extra > 0 ? [...main.cols[f], ...new Array(extra).fill(null)] : main.cols[f]]));
+    const own = Object.fromEntries(
+      fields.map((f) => [
+        f,
+        extra > 0 ? [...main.cols[f], ...new Array(extra).fill(null)] : main.cols[f],
+      ]),
+    );
     if (delta) own.delta = delta.seconds;
     // The reference on the same distances; the traces span the shown lap, and a reference
     // that reaches further is cut at its ends.
-    const columnsOf = [own, compare && Object.fromEntries(fields.map((f) => [f, resample(compare.cols.x, compare.cols[f], xs, f === 'gear')]))];
+    const columnsOf = [
+      own,
+      compare &&
+        Object.fromEntries(
+          fields.map((f) => [f, resample(compare.cols.x, compare.cols[f], xs, f === 'gear')]),
+        ),
+    ];
     this.mainRange = [xs[0], xs[xs.length - 1]];
     const defs = delta ? [DELTA_CHART, ...CHARTS] : CHARTS;
     // Laps drawn in a chart: the delta is the shown lap's alone.
     const lapsIn = (def) => (compare && !def.delta ? [0, 1] : [0]);
-    const columns = defs.map((def) => [xs, ...lapsIn(def).flatMap((lap) => def.series.map(([field]) => columnsOf[lap][field]))]);
+    const columns = defs.map((def) => [
+      xs,
+      ...lapsIn(def).flatMap((lap) => def.series.map(([field]) => columnsOf[lap][field])),
+    ]);
     const caption = (def) =>
       h(
         'div',
         { class: 'chart-caption' },
         h('span', { class: 'chart-title' }, def.title, def.unit ? ` (${def.unit})` : ''),
         ...def.series.map(([field, name]) =>
-          h('span', { class: 'swatch' }, h('i', { style: `background:${COLORS[field]}` }), name)
+          h('span', { class: 'swatch' }, h('i', { style: `background:${COLORS[field]}` }), name),
         ),
-        compare && !def.delta ? h('span', { class: 'swatch dashed' }, h('i', { style: 'border-color:#666' }), compare.label) : null,
-        def.delta ? h('span', { class: 'delta-note' }, `against ${compare.label}`, delta.final !== null ? h('b', { class: 'delta-final', dataset: { ms: String(delta.final) } }, ` final ${signedSeconds(delta.final)}`) : null) : null
+        compare && !def.delta
+          ? h(
+              'span',
+              { class: 'swatch dashed' },
+              h('i', { style: 'border-color:#666' }),
+              compare.label,
+            )
+          : null,
+        def.delta
+          ? h(
+              'span',
+              { class: 'delta-note' },
+              `against ${compare.label}`,
+              delta.final !== null
+                ? h(
+                    'b',
+                    { class: 'delta-final', dataset: { ms: String(delta.final) } },
+                    ` final ${signedSeconds(delta.final)}`,
+                  )
+                : null,
+            )
+          : null,
       );
     this.making = true;
     // Charts of the same make (with or without a reference and a delta, in the same unit) take
@@ -232,12 +267,19 @@ export class TraceCharts {
             size: def.key === 'steer' ? 50 : 0,
           },
           // Only the keys a chart sets: an undefined key would replace uPlot's default.
-          Object.assign({ size: 50 }, def.incrs && { incrs: def.incrs }, def.space && { space: def.space }),
+          Object.assign(
+            { size: 50 },
+            def.incrs && { incrs: def.incrs },
+            def.space && { space: def.space },
+          ),
         ],
         series,
         hooks: {
           drawClear: [(u) => this.drawZones(u)],
-          draw: [(u) => this.drawSectors(u, def.key === (delta ? 'delta' : 'speed')), ...(def.delta ? [(u) => drawZero(u)] : [])],
+          draw: [
+            (u) => this.drawSectors(u, def.key === (delta ? 'delta' : 'speed')),
+            ...(def.delta ? [(u) => drawZero(u)] : []),
+          ],
           setCursor: [(u) => this.cursorMoved(u)],
           setScale: [(u, key) => this.scaleChanged(u, key)],
         },
@@ -287,7 +329,8 @@ export class TraceCharts {
       ctx.moveTo(x, bbox.top);
       ctx.lineTo(x, bbox.top + bbox.height);
       ctx.stroke();
-      if (labelled) ctx.fillText(s.label, x + 3 * devicePixelRatio, bbox.top + 12 * devicePixelRatio);
+      if (labelled)
+        ctx.fillText(s.label, x + 3 * devicePixelRatio, bbox.top + 12 * devicePixelRatio);
     }
     ctx.restore();
   }

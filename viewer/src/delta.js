@@ -30,7 +30,7 @@ export function timeLine(samples, lapTimeMs) {
   const x = [];
   const t = [];
   let far = -Infinity;
-  for (let i = 0; i < count; ) {
+  for (let i = 0; i < count;) {
     let j = i + 1;
     let standing = typeof samples[i].s === 'number' && samples[i].s < STANDING;
     while (j < count && sx[j] === sx[i]) {
@@ -131,13 +131,18 @@ export function timeDelta(lap, ref) {
     while (j < last - 1 && rx[j + 1] <= v) j++;
     // rx[j] <= v < rx[j + 1]; where the car stood, the time it left.
     while (j < last - 1 && rx[j + 1] === rx[j]) j++;
-    tr[i] = rx[j + 1] === rx[j] ? rt[j + 1] : rt[j] + ((rt[j + 1] - rt[j]) * (v - rx[j])) / (rx[j + 1] - rx[j]);
+    tr[i] =
+      rx[j + 1] === rx[j]
+        ? rt[j + 1]
+        : rt[j] + ((rt[j + 1] - rt[j]) * (v - rx[j])) / (rx[j + 1] - rx[j]);
   }
   // Zero where both laps have first been driven; a lap that begins standing
   // there (an out-lap in the pit box) from the moment it moves off.
   let start = tr.findIndex((v) => !Number.isNaN(v));
   if (start < 0) return { x, delta, final: null, offset: null };
-  if (!lineToLine) while (start + 1 < x.length && x[start + 1] === x[start] && !Number.isNaN(tr[start + 1])) start++;
+  if (!lineToLine)
+    while (start + 1 < x.length && x[start + 1] === x[start] && !Number.isNaN(tr[start + 1]))
+      start++;
   const base = own[start] - tr[start];
   let final = null;
   for (let i = start; i < x.length; i++) {

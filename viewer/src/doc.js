@@ -16,10 +16,13 @@ const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
  * throws an Error whose message says why it is neither.
  */
 export function detectKind(doc) {
-  if (!isObj(doc)) throw new Error('The file holds JSON, but not an object: not a session or lap document.');
+  if (!isObj(doc))
+    throw new Error('The file holds JSON, but not an object: not a session or lap document.');
   if (Array.isArray(doc.laps) && isObj(doc.session)) return 'session';
   if (Array.isArray(doc.telemetrySamples) && 'lapNumber' in doc) return 'lap';
-  throw new Error('Not a session document (no "laps" and "session") nor a lap document (no "telemetrySamples" and "lapNumber").');
+  throw new Error(
+    'Not a session document (no "laps" and "session") nor a lap document (no "telemetrySamples" and "lapNumber").',
+  );
 }
 
 /** Parses the text of a file and recognises it. */
@@ -29,7 +32,7 @@ export function parseDocument(text) {
   try {
     doc = JSON.parse(text);
   } catch (e) {
-    throw new Error(`The file is not valid JSON (${e.message}).`);
+    throw new Error(`The file is not valid JSON (${e.message}).`, { cause: e });
   }
   return { kind: detectKind(doc), doc };
 }
@@ -182,9 +185,18 @@ export function lapEnds(samples, lapTimeMs) {
 /** The kinds of lap, with their labels and what each means. */
 export const LAP_KINDS = {
   complete: { label: 'complete', title: 'starts and ends at the start/finish line' },
-  out: { label: 'out-lap', title: 'does not start at the line (leaves the pit box, or the recording starts inside it)' },
-  in: { label: 'in-lap', title: 'does not end at the line and ends standing (back in the pit box)' },
-  incomplete: { label: 'incomplete', title: 'does not end at the line, or the recording ends inside it' },
+  out: {
+    label: 'out-lap',
+    title: 'does not start at the line (leaves the pit box, or the recording starts inside it)',
+  },
+  in: {
+    label: 'in-lap',
+    title: 'does not end at the line and ends standing (back in the pit box)',
+  },
+  incomplete: {
+    label: 'incomplete',
+    title: 'does not end at the line, or the recording ends inside it',
+  },
 };
 
 export const LAP_KIND_RULE =
@@ -211,7 +223,8 @@ export function lapKinds(doc) {
 export function fastestCompleteIndex(doc, kinds = lapKinds(doc)) {
   let pick = -1;
   doc.laps.forEach((l, i) => {
-    if (kinds[i] === 'complete' && (pick < 0 || l.lap_time_ms < doc.laps[pick].lap_time_ms)) pick = i;
+    if (kinds[i] === 'complete' && (pick < 0 || l.lap_time_ms < doc.laps[pick].lap_time_ms))
+      pick = i;
   });
   return pick;
 }

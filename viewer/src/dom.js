@@ -31,7 +31,8 @@ export function svg(tag, attrs, ...children) {
 export function cell(text, raw, attrs = {}) {
   const td = h('td', attrs, text);
   if (raw !== undefined) td.dataset.raw = JSON.stringify(raw);
-  if (raw !== undefined && attrs.title === undefined) td.title = `document value: ${JSON.stringify(raw)}`;
+  if (raw !== undefined && attrs.title === undefined)
+    td.title = `document value: ${JSON.stringify(raw)}`;
   return td;
 }
 
@@ -45,6 +46,14 @@ export function headerItem(label, value, raw, key, title) {
     'div',
     { class: 'item', dataset: { key }, title },
     h('span', { class: 'label' }, label),
-    h('span', { class: 'value', title: title ? undefined : `document value: ${JSON.stringify(raw)}`, dataset: { raw: JSON.stringify(raw) } }, value)
+    h(
+      'span',
+      {
+        class: 'value',
+        title: title ? undefined : `document value: ${JSON.stringify(raw)}`,
+        dataset: { raw: JSON.stringify(raw) },
+      },
+      value,
+    ),
   );
 }

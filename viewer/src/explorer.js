@@ -10,7 +10,9 @@ import * as f from './format.js';
 export function sampleReadout(sample, kind, unit) {
   const sc = SCALES[kind];
   const dFrac = sample.d / sc.dist;
-  const dist = unit.lengthM ? `${f.metres(dFrac * unit.lengthM)} · ${f.pctOfFraction(dFrac, 2)}` : f.pctOfFraction(dFrac, 2);
+  const dist = unit.lengthM
+    ? `${f.metres(dFrac * unit.lengthM)} · ${f.pctOfFraction(dFrac, 2)}`
+    : f.pctOfFraction(dFrac, 2);
   return [
     ['time', 'Time in lap', f.lapTime(sample.ts)],
     ['distance', 'Lap distance', dist],
@@ -19,7 +21,11 @@ export function sampleReadout(sample, kind, unit) {
     ['brake', 'Brake', f.pct((sample.b * 100) / sc.pedal)],
     ['gear', 'Gear', f.gear(sample.g)],
     ['rpm', 'Engine', f.rpm(sample.r)],
-    ['steer', 'Steering', `${f.degrees(sample.st / sc.steer)} · ${(sample.st / sc.steer).toFixed(3)} rad`],
+    [
+      'steer',
+      'Steering',
+      `${f.degrees(sample.st / sc.steer)} · ${(sample.st / sc.steer).toFixed(3)} rad`,
+    ],
     ['latg', 'Lateral', f.g(sample.la / sc.accel / 9.81)],
     ['longg', 'Longitudinal', f.g(sample.lo / sc.accel / 9.81)],
   ];
@@ -27,7 +33,12 @@ export function sampleReadout(sample, kind, unit) {
 
 /** The section of the traces: heading, the controls beside it, the explorer below. */
 export function tracesSection(controls, body) {
-  return h('section', { class: 'lap-section' }, h('div', { class: 'controls' }, h('h2', null, 'Lap traces'), ...controls), body);
+  return h(
+    'section',
+    { class: 'lap-section' },
+    h('div', { class: 'controls' }, h('h2', null, 'Lap traces'), ...controls),
+    body,
+  );
 }
 
 export class LapExplorer {
@@ -37,7 +48,11 @@ export class LapExplorer {
    */
   constructor(container, { unit }) {
     this.unit = unit;
-    this.sourceSelect = h('select', { class: 'map-source', 'aria-label': 'Map', onchange: () => this.showSource() });
+    this.sourceSelect = h('select', {
+      class: 'map-source',
+      'aria-label': 'Map',
+      onchange: () => this.showSource(),
+    });
     const chartsEl = h('div', { class: 'charts' });
     const mapEl = h('div', { class: 'map-box' });
     this.readoutEl = h('div', { class: 'readout', dataset: { index: '' } });
@@ -47,13 +62,17 @@ export class LapExplorer {
       h('i', { class: 'car-main' }),
       'this lap at the hovered distance ',
       h('i', { class: 'car-ref' }),
-      'the reference at the same time into the lap'
+      'the reference at the same time into the lap',
     );
     const zoomHint = h(
       'div',
       { class: 'hint' },
       'Drag across a trace to zoom in, double-click to see the whole lap. ',
-      h('button', { type: 'button', class: 'link', onclick: () => this.charts.resetZoom() }, 'Whole lap')
+      h(
+        'button',
+        { type: 'button', class: 'link', onclick: () => this.charts.resetZoom() },
+        'Whole lap',
+      ),
     );
     container.append(
       h(
@@ -66,9 +85,9 @@ export class LapExplorer {
           h('div', { class: 'side-head' }, h('label', null, 'Map ', this.sourceSelect)),
           mapEl,
           this.carsKey,
-          this.readoutEl
-        )
-      )
+          this.readoutEl,
+        ),
+      ),
     );
     this.charts = new TraceCharts(chartsEl, { onHover: (x) => this.hover(x) });
     this.map = new TrackMap(mapEl);
@@ -85,10 +104,20 @@ export class LapExplorer {
    */
   show(data) {
     this.data = data;
-    this.charts.setData({ unit: this.unit, main: data.main, compare: data.compare, delta: data.delta, zones: data.zones, sectors: data.sectors });
+    this.charts.setData({
+      unit: this.unit,
+      main: data.main,
+      compare: data.compare,
+      delta: data.delta,
+      zones: data.zones,
+      sectors: data.sectors,
+    });
     const prev = this.sourceSelect.value;
-    this.sourceSelect.replaceChildren(...data.sources.map((s) => h('option', { value: s.id }, s.label)));
-    if (!data.sources.length) this.sourceSelect.append(h('option', { value: '' }, 'no positions in this document'));
+    this.sourceSelect.replaceChildren(
+      ...data.sources.map((s) => h('option', { value: s.id }, s.label)),
+    );
+    if (!data.sources.length)
+      this.sourceSelect.append(h('option', { value: '' }, 'no positions in this document'));
     if (data.sources.some((s) => s.id === prev)) this.sourceSelect.value = prev;
     this.sourceSelect.disabled = data.sources.length < 2;
     this.carsKey.hidden = !data.compare;
@@ -170,24 +199,40 @@ export class LapExplorer {
     el.dataset.compareIndex = '';
     el.dataset.ghostIndex = '';
     if (x === null) {
-      el.replaceChildren(h('p', { class: 'hint' }, 'Hover a trace to read the values at that distance.'));
+      el.replaceChildren(
+        h('p', { class: 'hint' }, 'Hover a trace to read the values at that distance.'),
+      );
       return;
     }
     const byRole = Object.fromEntries(picks.map((p) => [p.role, p]));
     if (byRole.main) el.dataset.index = String(byRole.main.index);
     if (byRole.compare) el.dataset.compareIndex = String(byRole.compare.index);
     const roles = this.data.compare ? ['main', 'compare'] : ['main'];
-    const rows = roles.map((r) => (byRole[r] ? sampleReadout(byRole[r].sample, this.data[r].kind, this.unit) : null));
-    const labels = sampleReadout({ d: 0, ts: 0, s: 0, th: 0, b: 0, g: 0, r: 0, st: 0, la: 0, lo: 0 }, 'session', this.unit);
+    const rows = roles.map((r) =>
+      byRole[r] ? sampleReadout(byRole[r].sample, this.data[r].kind, this.unit) : null,
+    );
+    const labels = sampleReadout(
+      { d: 0, ts: 0, s: 0, th: 0, b: 0, g: 0, r: 0, st: 0, la: 0, lo: 0 },
+      'session',
+      this.unit,
+    );
     const at = this.unit.lengthM ? `${x.toFixed(0)} m` : `${x.toFixed(2)} %`;
     el.replaceChildren(
       h('div', { class: 'readout-at' }, `At ${at}`),
       this.data.delta
         ? h(
             'div',
-            { class: 'readout-delta', dataset: { ms: delta ? String(delta.ms) : '' }, title: 'time behind (+) or ahead (-) of the reference at this distance' },
+            {
+              class: 'readout-delta',
+              dataset: { ms: delta ? String(delta.ms) : '' },
+              title: 'time behind (+) or ahead (-) of the reference at this distance',
+            },
             'Delta ',
-            h('b', { class: delta && delta.ms > 0 ? 'slower' : 'faster' }, delta ? f.signedSeconds(delta.ms) : f.DASH)
+            h(
+              'b',
+              { class: delta && delta.ms > 0 ? 'slower' : 'faster' },
+              delta ? f.signedSeconds(delta.ms) : f.DASH,
+            ),
           )
         : null,
       h(
@@ -196,7 +241,12 @@ export class LapExplorer {
         h(
           'thead',
           null,
-          h('tr', null, h('th', null, ''), ...roles.map((r) => h('th', { class: `lap-${r}` }, this.data[r].label)))
+          h(
+            'tr',
+            null,
+            h('th', null, ''),
+            ...roles.map((r) => h('th', { class: `lap-${r}` }, this.data[r].label)),
+          ),
         ),
         h(
           'tbody',
@@ -207,12 +257,12 @@ export class LapExplorer {
               null,
               h('th', null, label),
               ...roles.map((r, j) =>
-                h('td', { dataset: { field: key, lap: r } }, rows[j] ? rows[j][k][2] : '—')
-              )
-            )
-          )
-        )
-      )
+                h('td', { dataset: { field: key, lap: r } }, rows[j] ? rows[j][k][2] : '—'),
+              ),
+            ),
+          ),
+        ),
+      ),
     );
   }
 

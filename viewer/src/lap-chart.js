@@ -7,7 +7,10 @@ import { LAP_KINDS } from './doc.js';
 
 /** Round steps for the time axis (ms). */
 function niceStep(span) {
-  for (const s of [100, 200, 250, 500, 1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000]) if (span / s <= 5) return s;
+  for (const s of [
+    100, 200, 250, 500, 1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000,
+  ])
+    if (span / s <= 5) return s;
   return 600000;
 }
 
@@ -33,19 +36,36 @@ export function lapTimeChart({ laps, kinds, fastest, theoretical, onPick }) {
   hi += margin;
   const n = laps.length;
   const px = (i) => pad.left + (n === 1 ? 0.5 : i / (n - 1)) * (W - pad.left - pad.right);
-  const py = (ms) => pad.top + (1 - (Math.min(Math.max(ms, lo), hi) - lo) / (hi - lo)) * (H - pad.top - pad.bottom);
-  const root = svg('svg', { viewBox: `0 0 ${W} ${H}`, class: 'lap-chart', role: 'img', 'aria-label': 'Lap times across the session' });
+  const py = (ms) =>
+    pad.top + (1 - (Math.min(Math.max(ms, lo), hi) - lo) / (hi - lo)) * (H - pad.top - pad.bottom);
+  const root = svg('svg', {
+    viewBox: `0 0 ${W} ${H}`,
+    class: 'lap-chart',
+    role: 'img',
+    'aria-label': 'Lap times across the session',
+  });
 
   const step = niceStep(hi - lo);
   for (let t = Math.ceil(lo / step) * step; t <= hi; t += step) {
     root.append(
       svg('line', { x1: pad.left, x2: W - pad.right, y1: py(t), y2: py(t), class: 'grid' }),
-      svg('text', { x: pad.left - 6, y: py(t) + 4, class: 'tick', 'text-anchor': 'end' }, f.lapTime(t).replace(/0$/, '').replace(/0$/, ''))
+      svg(
+        'text',
+        { x: pad.left - 6, y: py(t) + 4, class: 'tick', 'text-anchor': 'end' },
+        f.lapTime(t).replace(/0$/, '').replace(/0$/, ''),
+      ),
     );
   }
   const every = Math.max(1, Math.ceil(n / 25));
   laps.forEach((l, i) => {
-    if (i % every === 0 || i === n - 1) root.append(svg('text', { x: px(i), y: H - 8, class: 'tick', 'text-anchor': 'middle' }, String(l.lap_number)));
+    if (i % every === 0 || i === n - 1)
+      root.append(
+        svg(
+          'text',
+          { x: px(i), y: H - 8, class: 'tick', 'text-anchor': 'middle' },
+          String(l.lap_number),
+        ),
+      );
   });
   const level = (ms, cls, label, left) => {
     if (ms === null || ms === undefined) return;
@@ -53,9 +73,14 @@ export function lapTimeChart({ laps, kinds, fastest, theoretical, onPick }) {
       svg('line', { x1: pad.left, x2: W - pad.right, y1: py(ms), y2: py(ms), class: cls }),
       svg(
         'text',
-        { x: left ? pad.left + 4 : W - pad.right - 4, y: py(ms) + (left ? 13 : -4), class: `tick ${cls}-label`, 'text-anchor': left ? 'start' : 'end' },
-        `${label} ${f.lapTime(ms)}`
-      )
+        {
+          x: left ? pad.left + 4 : W - pad.right - 4,
+          y: py(ms) + (left ? 13 : -4),
+          class: `tick ${cls}-label`,
+          'text-anchor': left ? 'start' : 'end',
+        },
+        `${label} ${f.lapTime(ms)}`,
+      ),
     );
   };
   if (fastest >= 0) level(times[fastest], 'best-line', 'best');
@@ -77,15 +102,27 @@ export function lapTimeChart({ laps, kinds, fastest, theoretical, onPick }) {
   const marks = laps.map((l, i) => {
     const above = times[i] > hi;
     const below = times[i] < lo;
-    const title = svg('title', null, `Lap ${l.lap_number}: ${f.lapTime(times[i])}, ${LAP_KINDS[kinds[i]].label}${above || below ? ' (off the scale)' : ''}`);
-    const attrs = { class: `mark mark-${kinds[i]}${i === fastest ? ' mark-best' : ''}`, 'data-index': i, tabindex: 0 };
+    const title = svg(
+      'title',
+      null,
+      `Lap ${l.lap_number}: ${f.lapTime(times[i])}, ${LAP_KINDS[kinds[i]].label}${above || below ? ' (off the scale)' : ''}`,
+    );
+    const attrs = {
+      class: `mark mark-${kinds[i]}${i === fastest ? ' mark-best' : ''}`,
+      'data-index': i,
+      tabindex: 0,
+    };
     // A lap off the scale is a triangle on the edge it lies beyond, pointing out.
     const bottom = H - pad.bottom;
     const shape = above
       ? svg('path', { ...attrs, d: `M${px(i)},${pad.top - 4}l5,9h-10z` }, title)
       : below
         ? svg('path', { ...attrs, d: `M${px(i)},${bottom + 4}l5,-9h-10z` }, title)
-        : svg('circle', { ...attrs, cx: px(i), cy: py(times[i]), r: i === fastest ? 6 : 4.5 }, title);
+        : svg(
+            'circle',
+            { ...attrs, cx: px(i), cy: py(times[i]), r: i === fastest ? 6 : 4.5 },
+            title,
+          );
     shape.addEventListener('click', () => onPick(i));
     shape.addEventListener('keydown', (e) => e.key === 'Enter' && onPick(i));
     root.append(shape);
@@ -102,7 +139,7 @@ export function lapTimeChart({ laps, kinds, fastest, theoretical, onPick }) {
     h('span', { class: 'key key-chosen' }),
     'shown lap ',
     h('span', { class: 'key key-reference' }),
-    'reference · click a lap to show it'
+    'reference · click a lap to show it',
   );
   const el = h('div', { class: 'lap-chart-box' }, root, legend);
   return {

@@ -12,7 +12,11 @@ export class LapView {
    * @param {object} doc the lap document
    * @param {{entries: object[], self: number}} library every open document, and this one's place among them
    */
-  constructor(container, doc, library = { entries: [{ name: 'document', kind: 'lap', doc }], self: 0 }) {
+  constructor(
+    container,
+    doc,
+    library = { entries: [{ name: 'document', kind: 'lap', doc }], self: 0 },
+  ) {
     this.doc = doc;
     this.library = library;
     this.entry = library.entries[library.self];
@@ -30,9 +34,18 @@ export class LapView {
     this.reference = new ReferenceSelect(library, false, () => this.draw());
     this.root.append(
       tracesSection(
-        [this.reference.label(), library.entries.length < 2 ? h('span', { class: 'hint' }, 'open another session or lap document to compare against one of its laps') : null],
-        explorerEl
-      )
+        [
+          this.reference.label(),
+          library.entries.length < 2
+            ? h(
+                'span',
+                { class: 'hint' },
+                'open another session or lap document to compare against one of its laps',
+              )
+            : null,
+        ],
+        explorerEl,
+      ),
     );
     this.explorer = new LapExplorer(explorerEl, { unit: this.unit });
     this.sources = [];
@@ -59,26 +72,42 @@ export class LapView {
     return h(
       'header',
       { class: 'doc-header' },
-      h('h1', { class: 'track' }, `Lap ${d.lapNumber}`, h('span', { class: 'config' }, ` — ${f.lapTime(d.lapTimeMs)}`)),
+      h(
+        'h1',
+        { class: 'track' },
+        `Lap ${d.lapNumber}`,
+        h('span', { class: 'config' }, ` — ${f.lapTime(d.lapTimeMs)}`),
+      ),
       h(
         'div',
         { class: 'items' },
         item('Lap', String(d.lapNumber), d.lapNumber, 'lapNumber'),
         item('Lap time', f.lapTime(d.lapTimeMs), d.lapTimeMs, 'lapTimeMs'),
-        item('Kind', LAP_KINDS[lapsOf(this.entry)[0].lapKind].label, undefined, 'kind', LAP_KIND_RULE),
+        item(
+          'Kind',
+          LAP_KINDS[lapsOf(this.entry)[0].lapKind].label,
+          undefined,
+          'kind',
+          LAP_KIND_RULE,
+        ),
         item('Samples', String(d.sampleCount), d.sampleCount, 'sampleCount'),
         item('Sample rate', `${d.sampleRateHz} Hz`, d.sampleRateHz, 'sampleRateHz'),
-        item('Positions', d.coordinateSystem === 'gps' ? 'GPS' : 'dead reckoning', d.coordinateSystem, 'coordinateSystem'),
+        item(
+          'Positions',
+          d.coordinateSystem === 'gps' ? 'GPS' : 'dead reckoning',
+          d.coordinateSystem,
+          'coordinateSystem',
+        ),
         item('Valid', d.isValid ? 'yes' : 'no', d.isValid, 'isValid'),
         b
           ? item(
               'GPS bounds',
               `lat ${b.minLat?.toFixed(6)}…${b.maxLat?.toFixed(6)}, lon ${b.minLon?.toFixed(6)}…${b.maxLon?.toFixed(6)}`,
               b,
-              'gpsBounds'
+              'gpsBounds',
             )
-          : null
-      )
+          : null,
+      ),
     );
   }
 
@@ -105,10 +134,26 @@ export class LapView {
         h(
           'table',
           { id: 'summary-table', class: 'data' },
-          h('thead', null, h('tr', null, cols.map(([k, label]) => h('th', { dataset: { col: k } }, label)))),
-          h('tbody', null, h('tr', null, cols.map(([k, , text]) => cell(text, s[k], { class: 'num', dataset: { col: k } }))))
-        )
-      )
+          h(
+            'thead',
+            null,
+            h(
+              'tr',
+              null,
+              cols.map(([k, label]) => h('th', { dataset: { col: k } }, label)),
+            ),
+          ),
+          h(
+            'tbody',
+            null,
+            h(
+              'tr',
+              null,
+              cols.map(([k, , text]) => cell(text, s[k], { class: 'num', dataset: { col: k } })),
+            ),
+          ),
+        ),
+      ),
     );
   }
 

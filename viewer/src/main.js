@@ -31,7 +31,10 @@ function show(i) {
   const entry = state.docs[i];
   main.replaceChildren();
   const library = { entries: state.docs, self: i };
-  state.view = entry.kind === 'session' ? new SessionView(main, entry.doc, library) : new LapView(main, entry.doc, library);
+  state.view =
+    entry.kind === 'session'
+      ? new SessionView(main, entry.doc, library)
+      : new LapView(main, entry.doc, library);
   document.body.dataset.kind = entry.kind;
   if (entry.summary) setStatus(entry.summary);
   document.title = `${entry.name} — telemetry viewer`;
@@ -51,7 +54,9 @@ async function open(name, size, getText) {
     const t2 = performance.now();
     const entry = { name, size, ...parsed };
     state.docs.push(entry);
-    docSelect.append(h('option', { value: String(state.docs.length - 1) }, `${name} (${entry.kind})`));
+    docSelect.append(
+      h('option', { value: String(state.docs.length - 1) }, `${name} (${entry.kind})`),
+    );
     docSelect.hidden = state.docs.length < 2;
     show(state.docs.length - 1);
     await nextFrame();
@@ -59,7 +64,10 @@ async function open(name, size, getText) {
     const timing = { readMs: t1 - t0, parseMs: t2 - t1, renderMs: t3 - t2, totalMs: t3 - t0 };
     entry.timing = timing;
     window.__viewerTiming = timing;
-    const what = entry.kind === 'session' ? `session document, ${entry.doc.laps.length} laps` : `lap document, ${entry.doc.telemetrySamples.length} samples`;
+    const what =
+      entry.kind === 'session'
+        ? `session document, ${entry.doc.laps.length} laps`
+        : `lap document, ${entry.doc.telemetrySamples.length} samples`;
     entry.summary = `${name} (${sizeText(size)}): ${what}, opened in ${(timing.totalMs / 1000).toFixed(2)} s (read ${(timing.readMs / 1000).toFixed(2)} s, parse ${(timing.parseMs / 1000).toFixed(2)} s, draw ${(timing.renderMs / 1000).toFixed(2)} s)`;
     setStatus(entry.summary);
     document.body.dataset.state = 'ready';
@@ -71,7 +79,10 @@ async function open(name, size, getText) {
 
 async function openFiles(files) {
   // Reading the bytes and decoding them in one go is a little faster than file.text() for large files.
-  for (const file of files) await open(file.name, file.size, async () => new TextDecoder().decode(await file.arrayBuffer()));
+  for (const file of files)
+    await open(file.name, file.size, async () =>
+      new TextDecoder().decode(await file.arrayBuffer()),
+    );
 }
 
 input.addEventListener('change', () => {

@@ -119,7 +119,13 @@ export class TrackMap {
     const k = Math.min((w - 2 * pad) / spanX, (hgt - 2 * pad - 18) / spanY);
     const offX = (w - spanX * k) / 2;
     const offY = (hgt - 18 - spanY * k) / 2;
-    this.view = { k, dpr, w, hgt, toPx: (x, y) => [offX + (x - minX) * k, hgt - 18 - offY - (y - minY) * k] };
+    this.view = {
+      k,
+      dpr,
+      w,
+      hgt,
+      toPx: (x, y) => [offX + (x - minX) * k, hgt - 18 - offY - (y - minY) * k],
+    };
   }
 
   draw() {
@@ -156,7 +162,9 @@ export class TrackMap {
       const buckets = Array.from({ length: BUCKETS }, () => []);
       for (let i = 1; i < n; i++) {
         const s = p.speeds[i];
-        const b = Number.isFinite(s) ? Math.min(BUCKETS - 1, Math.floor(((s - lo) / span) * BUCKETS)) : 0;
+        const b = Number.isFinite(s)
+          ? Math.min(BUCKETS - 1, Math.floor(((s - lo) / span) * BUCKETS))
+          : 0;
         buckets[b].push(i);
       }
       ctx.lineWidth = 3;
@@ -174,7 +182,11 @@ export class TrackMap {
       if (Number.isFinite(lo)) {
         const grad = h('span', { class: 'gradient' });
         grad.style.background = `linear-gradient(to right, ${[0, 0.25, 0.5, 0.75, 1].map(speedColor).join(',')})`;
-        this.legend.append(h('span', null, `${lo.toFixed(0)} km/h`), grad, h('span', null, `${hi.toFixed(0)} km/h`));
+        this.legend.append(
+          h('span', null, `${lo.toFixed(0)} km/h`),
+          grad,
+          h('span', null, `${hi.toFixed(0)} km/h`),
+        );
       }
     } else {
       ctx.strokeStyle = '#444';

@@ -47,7 +47,11 @@ export function smoothLength(xs, ys, minStep) {
   let ly = NaN;
   for (let i = 0; i < xs.length; i++) {
     if (!Number.isFinite(xs[i]) || !Number.isFinite(ys[i])) continue;
-    if (!Number.isFinite(lx) || Math.hypot(xs[i] - lx, ys[i] - ly) >= minStep || i === xs.length - 1) {
+    if (
+      !Number.isFinite(lx) ||
+      Math.hypot(xs[i] - lx, ys[i] - ly) >= minStep ||
+      i === xs.length - 1
+    ) {
       kx.push(xs[i]);
       ky.push(ys[i]);
       lx = xs[i];
@@ -97,14 +101,18 @@ export function xySource(samples) {
       caption: 'dead-reckoned positions (scale estimated from speed)',
     },
     // Each lap document scales its own path: positions of another document do not fit.
-    locate: (sample, kind, foreign) => (!foreign && typeof sample.x === 'number' && typeof sample.y === 'number' ? { x: sample.x, y: sample.y } : null),
+    locate: (sample, kind, foreign) =>
+      !foreign && typeof sample.x === 'number' && typeof sample.y === 'number'
+        ? { x: sample.x, y: sample.y }
+        : null,
   };
 }
 
 /** Share of the lap (in hundredths) that outline points fall on. */
 export function outlineCoverage(dist) {
   const bins = new Set();
-  for (const d of dist) if (Number.isFinite(d)) bins.add(Math.min(99, Math.max(0, Math.floor(d * 100))));
+  for (const d of dist)
+    if (Number.isFinite(d)) bins.add(Math.min(99, Math.max(0, Math.floor(d * 100))));
   return bins.size / 100;
 }
 

@@ -12,10 +12,24 @@ export function lapsOf(entry) {
   if (!entry.laps) {
     if (entry.kind === 'session') {
       const kinds = lapKinds(entry.doc);
-      entry.laps = entry.doc.laps.map((l, i) => ({ index: i, number: l.lap_number, lapTimeMs: l.lap_time_ms, samples: l.samples, lapKind: kinds[i] }));
+      entry.laps = entry.doc.laps.map((l, i) => ({
+        index: i,
+        number: l.lap_number,
+        lapTimeMs: l.lap_time_ms,
+        samples: l.samples,
+        lapKind: kinds[i],
+      }));
     } else {
       const d = entry.doc;
-      entry.laps = [{ index: 0, number: d.lapNumber, lapTimeMs: d.lapTimeMs, samples: d.telemetrySamples, lapKind: lapKind(d.telemetrySamples, d.lapTimeMs) }];
+      entry.laps = [
+        {
+          index: 0,
+          number: d.lapNumber,
+          lapTimeMs: d.lapTimeMs,
+          samples: d.telemetrySamples,
+          lapKind: lapKind(d.telemetrySamples, d.lapTimeMs),
+        },
+      ];
     }
   }
   return entry.laps;
@@ -116,10 +130,12 @@ export class ReferenceSelect {
       return h(
         'optgroup',
         { label: own ? 'This document' : entry.name },
-        lapsOf(entry).map((lap) => h('option', { value: `${di}:${lap.index}` }, lapText(lap)))
+        lapsOf(entry).map((lap) => h('option', { value: `${di}:${lap.index}` }, lapText(lap))),
       );
     });
-    this.el.append(...[this.autoOption, h('option', { value: 'none' }, 'none'), ...groups].filter(Boolean));
+    this.el.append(
+      ...[this.autoOption, h('option', { value: 'none' }, 'none'), ...groups].filter(Boolean),
+    );
     this.el.value = auto ? 'auto' : 'none';
   }
 
@@ -128,8 +144,13 @@ export class ReferenceSelect {
     const v = this.el.value;
     if (v === 'none') return null;
     if (v === 'auto') {
-      const pick = completeByTime(this.library.entries[this.library.self]).find((l) => l.index !== chosen);
-      if (this.autoOption) this.autoOption.textContent = pick ? `Fastest complete lap (lap ${pick.number})` : 'Fastest complete lap (none)';
+      const pick = completeByTime(this.library.entries[this.library.self]).find(
+        (l) => l.index !== chosen,
+      );
+      if (this.autoOption)
+        this.autoOption.textContent = pick
+          ? `Fastest complete lap (lap ${pick.number})`
+          : 'Fastest complete lap (none)';
       return pick ? { doc: this.library.self, lap: pick.index } : null;
     }
     const [doc, lap] = v.split(':').map(Number);
@@ -148,12 +169,26 @@ export class ReferenceSelect {
     const entry = this.library.entries[ref.doc];
     const own = ref.doc === this.library.self;
     const number = lapsOf(entry)[ref.lap].number;
-    const compare = chartLap(entry, ref.lap, unit, own ? `Lap ${number} (reference)` : `Lap ${number} of ${entry.name}`, !own);
+    const compare = chartLap(
+      entry,
+      ref.lap,
+      unit,
+      own ? `Lap ${number} (reference)` : `Lap ${number} of ${entry.name}`,
+      !own,
+    );
     return { ref, compare, delta: chartDelta(main, compare, unit) };
   }
 
   /** The list with its label. */
   label() {
-    return h('label', { title: 'The lap the time delta is measured against and drawn dashed; it can come from any open document.' }, 'Reference ', this.el);
+    return h(
+      'label',
+      {
+        title:
+          'The lap the time delta is measured against and drawn dashed; it can come from any open document.',
+      },
+      'Reference ',
+      this.el,
+    );
   }
 }

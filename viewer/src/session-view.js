@@ -38,7 +38,11 @@ export class SessionView {
    * @param {object} doc the session document
    * @param {{entries: object[], self: number}} library every open document, and this one's place among them
    */
-  constructor(container, doc, library = { entries: [{ name: 'document', kind: 'session', doc }], self: 0 }) {
+  constructor(
+    container,
+    doc,
+    library = { entries: [{ name: 'document', kind: 'session', doc }], self: 0 },
+  ) {
     this.doc = doc;
     this.library = library;
     this.entry = library.entries[library.self];
@@ -59,7 +63,10 @@ export class SessionView {
 
     this.root.append(this.header());
     if (doc.laps.length === 0) {
-      this.root.append(this.lapsSection(), h('p', { class: 'empty' }, 'This session has no valid lap.'));
+      this.root.append(
+        this.lapsSection(),
+        h('p', { class: 'empty' }, 'This session has no valid lap.'),
+      );
       return;
     }
     this.lapChart = lapTimeChart({
@@ -69,9 +76,17 @@ export class SessionView {
       theoretical: this.theoretical,
       onPick: (i) => this.choose(i),
     });
-    this.root.append(h('section', { class: 'lap-times' }, h('h2', null, 'Lap times'), this.lapChart.el), this.lapsSection());
-    this.lapSelect = h('select', { id: 'lap-select', onchange: () => this.choose(Number(this.lapSelect.value)) });
-    this.lapSelect.append(...this.laps.map((l, i) => h('option', { value: String(i) }, lapText(l, i === this.fastest))));
+    this.root.append(
+      h('section', { class: 'lap-times' }, h('h2', null, 'Lap times'), this.lapChart.el),
+      this.lapsSection(),
+    );
+    this.lapSelect = h('select', {
+      id: 'lap-select',
+      onchange: () => this.choose(Number(this.lapSelect.value)),
+    });
+    this.lapSelect.append(
+      ...this.laps.map((l, i) => h('option', { value: String(i) }, lapText(l, i === this.fastest))),
+    );
     this.reference = new ReferenceSelect(library, true, () => this.choose(this.chosen));
     const explorerEl = h('div');
     this.zonesEl = h('section', { class: 'zones' });
@@ -80,12 +95,19 @@ export class SessionView {
         [
           h('label', null, 'Lap ', this.lapSelect),
           this.reference.label(),
-          h('span', { class: 'legend-note' }, h('i', { class: 'zone-swatch' }), 'braking zone', h('i', { class: 'sector-swatch' }), 'sector boundary'),
+          h(
+            'span',
+            { class: 'legend-note' },
+            h('i', { class: 'zone-swatch' }),
+            'braking zone',
+            h('i', { class: 'sector-swatch' }),
+            'sector boundary',
+          ),
         ],
-        explorerEl
+        explorerEl,
       ),
       this.zonesEl,
-      carStateTable(this.car, doc.laps, this.kinds)
+      carStateTable(this.car, doc.laps, this.kinds),
     );
     this.explorer = new LapExplorer(explorerEl, { unit: this.unit });
     this.outline = outlineSource(doc.track_outline, this.best >= 0 ? doc.laps[this.best] : null);
@@ -101,7 +123,12 @@ export class SessionView {
     return h(
       'header',
       { class: 'doc-header' },
-      h('h1', { class: 'track' }, s.track_name || 'Unnamed track', s.track_config ? h('span', { class: 'config' }, ` — ${s.track_config}`) : null),
+      h(
+        'h1',
+        { class: 'track' },
+        s.track_name || 'Unnamed track',
+        s.track_config ? h('span', { class: 'config' }, ` — ${s.track_config}`) : null,
+      ),
       h(
         'div',
         { class: 'items' },
@@ -114,10 +141,12 @@ export class SessionView {
         item('Track surface', f.celsius(s.track_temp_c), s.track_temp_c, 'track_temp_c'),
         item(
           'Best lap',
-          fastest ? `${f.lapTime(fastest.lap_time_ms)} (lap ${fastest.lap_number})` : 'no complete lap',
+          fastest
+            ? `${f.lapTime(fastest.lap_time_ms)} (lap ${fastest.lap_number})`
+            : 'no complete lap',
           fastest ? fastest.lap_time_ms : null,
           'best_complete',
-          `The fastest complete lap. ${LAP_KIND_RULE}`
+          `The fastest complete lap. ${LAP_KIND_RULE}`,
         ),
         bestDiffers
           ? item(
@@ -125,21 +154,28 @@ export class SessionView {
               `${f.lapTime(s.best_lap_time_ms)}${docBest ? ` (lap ${docBest.lap_number}, ${LAP_KINDS[this.kinds[this.best]].label})` : ''}`,
               s.best_lap_time_ms,
               'best_lap_time_ms',
-              `best_lap_time_ms of the document: the smallest time of any lap, whatever its kind (document value: ${s.best_lap_time_ms})`
+              `best_lap_time_ms of the document: the smallest time of any lap, whatever its kind (document value: ${s.best_lap_time_ms})`,
             )
           : null,
         this.sectors.count >= 2
-          ? item('Theoretical best', this.theoretical === null ? f.DASH : f.lapTime(this.theoretical), this.theoretical, 'theoretical_best', THEORETICAL_RULE)
+          ? item(
+              'Theoretical best',
+              this.theoretical === null ? f.DASH : f.lapTime(this.theoretical),
+              this.theoretical,
+              'theoretical_best',
+              THEORETICAL_RULE,
+            )
           : null,
-        item('Laps', String(s.total_laps), s.total_laps, 'total_laps')
-      )
+        item('Laps', String(s.total_laps), s.total_laps, 'total_laps'),
+      ),
     );
   }
 
   lapColumnsDef() {
     const laps = this.doc.laps;
     const fastestMs = this.fastest >= 0 ? laps[this.fastest].lap_time_ms : null;
-    const gap = (i) => (this.kinds[i] === 'complete' && fastestMs !== null ? laps[i].lap_time_ms - fastestMs : null);
+    const gap = (i) =>
+      this.kinds[i] === 'complete' && fastestMs !== null ? laps[i].lap_time_ms - fastestMs : null;
     const toTheoretical = (i) => {
       const sum = this.theoretical === null ? null : wholeSectorSum(laps[i], this.sectors.count);
       return sum === null ? null : sum - this.theoretical;
@@ -147,15 +183,36 @@ export class SessionView {
     const num = (v) => (v === null ? Infinity : v);
     const cols = [
       { key: 'lap', label: 'Lap', sort: (l) => l.lap_number },
-      { key: 'kind', label: 'Kind', sort: (l, i) => KIND_ORDER[this.kinds[i]], title: LAP_KIND_RULE },
+      {
+        key: 'kind',
+        label: 'Kind',
+        sort: (l, i) => KIND_ORDER[this.kinds[i]],
+        title: LAP_KIND_RULE,
+      },
       { key: 'time', label: 'Time', sort: (l) => l.lap_time_ms },
-      { key: 'gap', label: 'Gap', sort: (l, i) => num(gap(i)), title: 'time behind the fastest complete lap (complete laps only)', value: gap },
+      {
+        key: 'gap',
+        label: 'Gap',
+        sort: (l, i) => num(gap(i)),
+        title: 'time behind the fastest complete lap (complete laps only)',
+        value: gap,
+      },
     ];
     for (let i = 0; i < this.sectors.count; i++) {
-      cols.push({ key: `s${i + 1}`, label: `S${i + 1}`, sort: (l) => (l.sector_times && i < l.sector_times.length ? l.sector_times[i] : Infinity) });
+      cols.push({
+        key: `s${i + 1}`,
+        label: `S${i + 1}`,
+        sort: (l) => (l.sector_times && i < l.sector_times.length ? l.sector_times[i] : Infinity),
+      });
     }
     if (this.sectors.count >= 2) {
-      cols.push({ key: 'toTheoretical', label: 'To theoretical', sort: (l, i) => num(toTheoretical(i)), title: THEORETICAL_RULE, value: toTheoretical });
+      cols.push({
+        key: 'toTheoretical',
+        label: 'To theoretical',
+        sort: (l, i) => num(toTheoretical(i)),
+        title: THEORETICAL_RULE,
+        value: toTheoretical,
+      });
     }
     const sm = (k) => (l) => (typeof l.summary[k] === 'number' ? l.summary[k] : -Infinity);
     cols.push(
@@ -168,7 +225,7 @@ export class SessionView {
       { key: 'maxLongG', label: 'Max long G', sort: sm('maxLongG') },
       { key: 'fuelUsed', label: 'Fuel used', sort: sm('fuelUsed') },
       { key: 'samples', label: 'Samples', sort: (l) => l.samples.length },
-      { key: 'zones', label: 'Braking zones', sort: (l) => l.braking_zones.length }
+      { key: 'zones', label: 'Braking zones', sort: (l) => l.braking_zones.length },
     );
     return cols;
   }
@@ -180,8 +237,19 @@ export class SessionView {
       'tr',
       null,
       this.cols.map((c) =>
-        h('th', { dataset: { col: c.key }, title: c.title, 'aria-sort': 'none', tabindex: '0', onclick: () => this.sortBy(c.key), onkeydown: (e) => e.key === 'Enter' && this.sortBy(c.key) }, c.label)
-      )
+        h(
+          'th',
+          {
+            dataset: { col: c.key },
+            title: c.title,
+            'aria-sort': 'none',
+            tabindex: '0',
+            onclick: () => this.sortBy(c.key),
+            onkeydown: (e) => e.key === 'Enter' && this.sortBy(c.key),
+          },
+          c.label,
+        ),
+      ),
     );
     this.tbody = h('tbody');
     this.rows = this.doc.laps.map((lap, i) => this.lapRow(lap, i));
@@ -200,9 +268,13 @@ export class SessionView {
         h('span', { class: 'partial-key' }, 'sector not driven in full'),
         ' · ',
         h('span', { class: 'rule', title: LAP_KIND_RULE }, 'which laps are complete?'),
-        ' · click a header to sort, a row to show that lap'
+        ' · click a header to sort, a row to show that lap',
       ),
-      h('div', { class: 'table-scroll' }, h('table', { id: 'laps-table', class: 'data' }, h('thead', null, this.thead), this.tbody))
+      h(
+        'div',
+        { class: 'table-scroll' },
+        h('table', { id: 'laps-table', class: 'data' }, h('thead', null, this.thead), this.tbody),
+      ),
     );
   }
 
@@ -214,11 +286,25 @@ export class SessionView {
     const delta = (key) => {
       const col = this.colByKey[key];
       const v = col.value(i);
-      return cell(v === null ? f.DASH : f.signedSeconds(v), v === null ? undefined : v, { class: 'num', dataset: { col: key }, title: col.title });
+      return cell(v === null ? f.DASH : f.signedSeconds(v), v === null ? undefined : v, {
+        class: 'num',
+        dataset: { col: key },
+        title: col.title,
+      });
     };
     const tds = [
-      cell(isBest ? `★ ${lap.lap_number}` : String(lap.lap_number), lap.lap_number, { class: 'num', dataset: { col: 'lap' } }),
-      h('td', { dataset: { col: 'kind', kind }, title: `${LAP_KINDS[kind].label}: ${LAP_KINDS[kind].title}` }, h('span', { class: `kind kind-${kind}` }, LAP_KINDS[kind].label)),
+      cell(isBest ? `★ ${lap.lap_number}` : String(lap.lap_number), lap.lap_number, {
+        class: 'num',
+        dataset: { col: 'lap' },
+      }),
+      h(
+        'td',
+        {
+          dataset: { col: 'kind', kind },
+          title: `${LAP_KINDS[kind].label}: ${LAP_KINDS[kind].title}`,
+        },
+        h('span', { class: `kind kind-${kind}` }, LAP_KINDS[kind].label),
+      ),
       cell(f.lapTime(lap.lap_time_ms), lap.lap_time_ms, { class: 'num', dataset: { col: 'time' } }),
       delta('gap'),
     ];
@@ -236,7 +322,7 @@ export class SessionView {
           class: cls.join(' '),
           dataset: { col: `s${k + 1}` },
           title: `document value: ${st[k]}${whole[k] ? '' : ' (sector not driven in full)'}${this.sectors.best[k] === i ? ' — best' : ''}`,
-        })
+        }),
       );
     }
     if (this.sectors.count >= 2) tds.push(delta('toTheoretical'));
@@ -249,15 +335,35 @@ export class SessionView {
       speed(sm.avgSpeed, 'avgSpeed'),
       speed(sm.maxSpeed, 'maxSpeed'),
       cell(f.rpm(sm.maxRpm), sm.maxRpm, { class: 'num', dataset: { col: 'maxRpm' } }),
-      cell(f.pctOfFraction(sm.maxThrottle), sm.maxThrottle, { class: 'num', dataset: { col: 'maxThrottle' } }),
-      cell(f.pctOfFraction(sm.maxBrake), sm.maxBrake, { class: 'num', dataset: { col: 'maxBrake' } }),
+      cell(f.pctOfFraction(sm.maxThrottle), sm.maxThrottle, {
+        class: 'num',
+        dataset: { col: 'maxThrottle' },
+      }),
+      cell(f.pctOfFraction(sm.maxBrake), sm.maxBrake, {
+        class: 'num',
+        dataset: { col: 'maxBrake' },
+      }),
       cell(f.g(sm.maxLatG), sm.maxLatG, { class: 'num', dataset: { col: 'maxLatG' } }),
       cell(f.g(sm.maxLongG), sm.maxLongG, { class: 'num', dataset: { col: 'maxLongG' } }),
       cell(f.litres(sm.fuelUsed), sm.fuelUsed, { class: 'num', dataset: { col: 'fuelUsed' } }),
-      cell(String(lap.samples.length), lap.samples.length, { class: 'num', dataset: { col: 'samples' } }),
-      cell(String(lap.braking_zones.length), lap.braking_zones.length, { class: 'num', dataset: { col: 'zones' } })
+      cell(String(lap.samples.length), lap.samples.length, {
+        class: 'num',
+        dataset: { col: 'samples' },
+      }),
+      cell(String(lap.braking_zones.length), lap.braking_zones.length, {
+        class: 'num',
+        dataset: { col: 'zones' },
+      }),
     );
-    return h('tr', { class: `${isBest ? 'best-lap ' : ''}lap-${kind}`, dataset: { index: String(i) }, onclick: () => this.choose(i) }, tds);
+    return h(
+      'tr',
+      {
+        class: `${isBest ? 'best-lap ' : ''}lap-${kind}`,
+        dataset: { index: String(i) },
+        onclick: () => this.choose(i),
+      },
+      tds,
+    );
   }
 
   sortBy(key) {
@@ -295,10 +401,14 @@ export class SessionView {
     }
     this.lapChart.mark(i, ownRef);
     const zones = lap.braking_zones.flatMap((z) => this.zoneRanges(z, main.cols));
-    const sectors = sectorBoundarySamples(lap).map((idx, k) => ({ x: main.cols.x[idx], label: `S${k + 2}` }));
+    const sectors = sectorBoundarySamples(lap).map((idx, k) => ({
+      x: main.cols.x[idx],
+      label: `S${k + 2}`,
+    }));
     // The outline first, unless it covers only part of a lap and the lap has GPS.
     const sources = [];
-    if (!this.gps.has(i)) this.gps.set(i, hasGps(lap.samples) ? gpsSource(lap.samples, 'session') : null);
+    if (!this.gps.has(i))
+      this.gps.set(i, hasGps(lap.samples) ? gpsSource(lap.samples, 'session') : null);
     const gps = this.gps.get(i);
     if (this.outline) sources.push(this.outline);
     if (gps) {
@@ -328,7 +438,10 @@ export class SessionView {
 
   renderZones(lap, cols) {
     const zones = lap.braking_zones;
-    const pos = (frac) => (this.unit.lengthM ? `${f.metres(frac * this.unit.lengthM)} · ${f.pctOfFraction(frac)}` : f.pctOfFraction(frac));
+    const pos = (frac) =>
+      this.unit.lengthM
+        ? `${f.metres(frac * this.unit.lengthM)} · ${f.pctOfFraction(frac)}`
+        : f.pctOfFraction(frac);
     const speed = (v) => h('span', null, f.kmh(v), h('small', null, f.ms(v)));
     const rows = zones.map((z) => {
       const share = trailShare(z);
@@ -336,24 +449,33 @@ export class SessionView {
         'tr',
         { dataset: { zone: String(z.zoneNumber) }, title: 'Click to zoom the traces to this zone' },
         cell(String(z.zoneNumber), z.zoneNumber, { class: 'num', dataset: { col: 'zoneNumber' } }),
-        cell(pos(z.startDistPct), z.startDistPct, { class: 'num', dataset: { col: 'startDistPct' } }),
+        cell(pos(z.startDistPct), z.startDistPct, {
+          class: 'num',
+          dataset: { col: 'startDistPct' },
+        }),
         cell(pos(z.endDistPct), z.endDistPct, { class: 'num', dataset: { col: 'endDistPct' } }),
         cell(speed(z.entrySpeed), z.entrySpeed, { class: 'num', dataset: { col: 'entrySpeed' } }),
         cell(speed(z.minSpeed), z.minSpeed, { class: 'num', dataset: { col: 'minSpeed' } }),
         cell(speed(z.exitSpeed), z.exitSpeed, { class: 'num', dataset: { col: 'exitSpeed' } }),
         cell(f.seconds(z.duration), z.duration, { class: 'num', dataset: { col: 'duration' } }),
-        cell(f.pctOfFraction(z.maxBrake), z.maxBrake, { class: 'num', dataset: { col: 'maxBrake' } }),
+        cell(f.pctOfFraction(z.maxBrake), z.maxBrake, {
+          class: 'num',
+          dataset: { col: 'maxBrake' },
+        }),
         cell(f.pct(share), z.trailBrakeDistPct, {
           class: 'num',
           dataset: { col: 'trailShare' },
           title: `trailing part of the zone's distance; document value trailBrakeDistPct: ${JSON.stringify(z.trailBrakeDistPct)}`,
         }),
-        cell(f.pct(z.absActivationPct), z.absActivationPct, { class: 'num', dataset: { col: 'absActivationPct' } }),
+        cell(f.pct(z.absActivationPct), z.absActivationPct, {
+          class: 'num',
+          dataset: { col: 'absActivationPct' },
+        }),
         cell(
           `${f.gear(z.gearAtEntry)} → ${f.gear(z.gearAtExit)}${z.gearChanges ? ` (${z.gearChanges} change${z.gearChanges === 1 ? '' : 's'})` : ''}`,
           [z.gearAtEntry, z.gearAtExit, z.gearChanges],
-          { dataset: { col: 'gears' } }
-        )
+          { dataset: { col: 'gears' } },
+        ),
       );
       tr.addEventListener('click', () => {
         const [range] = this.zoneRanges(z, cols);
@@ -364,12 +486,41 @@ export class SessionView {
       });
       return tr;
     });
-    const heads = ['#', 'Start', 'End', 'Entry speed', 'Min speed', 'Exit speed', 'Duration', 'Peak brake', 'Trail share', 'ABS share', 'Gears'];
+    const heads = [
+      '#',
+      'Start',
+      'End',
+      'Entry speed',
+      'Min speed',
+      'Exit speed',
+      'Duration',
+      'Peak brake',
+      'Trail share',
+      'ABS share',
+      'Gears',
+    ];
     this.zonesEl.replaceChildren(
       h('h2', null, `Braking zones of lap ${lap.lap_number}`),
       zones.length
-        ? h('div', { class: 'table-scroll' }, h('table', { id: 'zones-table', class: 'data' }, h('thead', null, h('tr', null, heads.map((t) => h('th', null, t)))), h('tbody', null, rows)))
-        : h('p', { class: 'empty' }, 'No braking zones in this lap.')
+        ? h(
+            'div',
+            { class: 'table-scroll' },
+            h(
+              'table',
+              { id: 'zones-table', class: 'data' },
+              h(
+                'thead',
+                null,
+                h(
+                  'tr',
+                  null,
+                  heads.map((t) => h('th', null, t)),
+                ),
+              ),
+              h('tbody', null, rows),
+            ),
+          )
+        : h('p', { class: 'empty' }, 'No braking zones in this lap.'),
     );
   }
 

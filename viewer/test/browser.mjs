@@ -72,7 +72,9 @@ export async function openPage(context, files = []) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
   // The page must work without any network: refuse every request that is not the local file.
-  await page.route('**/*', (route) => (route.request().url().startsWith('file:') ? route.continue() : route.abort()));
+  await page.route('**/*', (route) =>
+    route.request().url().startsWith('file:') ? route.continue() : route.abort(),
+  );
   await page.goto(pageUrl);
   if (files.length) await loadFiles(page, files);
   return { page, errors };
@@ -80,14 +82,20 @@ export async function openPage(context, files = []) {
 
 export async function loadFiles(page, files) {
   await page.setInputFiles('#file-input', files);
-  await page.waitForFunction(() => ['ready', 'error'].includes(document.body.dataset.state), null, { timeout: 120000 });
+  await page.waitForFunction(() => ['ready', 'error'].includes(document.body.dataset.state), null, {
+    timeout: 120000,
+  });
 }
 
 export async function screenshot(page, name, dir = screenshotDir) {
   mkdirSync(dir, { recursive: true });
   const path = join(dir, name);
   // The sticky top bar would show up in the middle of a full-page picture.
-  await page.screenshot({ path, fullPage: true, style: '.topbar { position: static !important; }' });
+  await page.screenshot({
+    path,
+    fullPage: true,
+    style: '.topbar { position: static !important; }',
+  });
   return path;
 }
 
@@ -106,6 +114,7 @@ export async function hoverTrace(page, frac) {
   return {
     index: Number(await ro.getAttribute('data-index')),
     compareIndex: (await ro.getAttribute('data-compare-index')) || null,
-    text: (field, lap = 'main') => page.locator(`.readout td[data-field=${field}][data-lap=${lap}]`).textContent(),
+    text: (field, lap = 'main') =>
+      page.locator(`.readout td[data-field=${field}][data-lap=${lap}]`).textContent(),
   };
 }

@@ -14,7 +14,8 @@ before(async () => {
 after(async () => browser.close());
 
 const raw = async (locator) => JSON.parse(await locator.getAttribute('data-raw'));
-const value = (page, key) => page.locator(`.doc-header .item[data-key=${key}] .value`).textContent();
+const value = (page, key) =>
+  page.locator(`.doc-header .item[data-key=${key}] .value`).textContent();
 const kinds = (page) => page.locator('#laps-table td[data-col=kind]').allTextContents();
 
 function stints() {
@@ -35,22 +36,40 @@ test('lap kinds, the fastest complete lap and the theoretical best', async () =>
   // A recording with an out-lap, an in-lap back to the pit box, a second stint and a lap cut off by its end.
   const { path, doc } = stints();
   const { page, errors } = await openPage(browser.context, [path]);
-  assert.deepEqual(await kinds(page), ['out-lap', 'complete', 'complete', 'in-lap', 'out-lap', 'complete', 'incomplete']);
+  assert.deepEqual(await kinds(page), [
+    'out-lap',
+    'complete',
+    'complete',
+    'in-lap',
+    'out-lap',
+    'complete',
+    'incomplete',
+  ]);
   assert.equal(await value(page, 'best_complete'), '0:22.066 (lap 2)');
   // The document's best is the lap cut short, still shown for what it is.
   assert.equal(await value(page, 'best_lap_time_ms'), '0:13.333 (lap 6, incomplete)');
-  assert.deepEqual(await page.locator('#laps-table tr.best-lap td[data-col=lap]').allTextContents(), ['★ 2']);
-  assert.match(await page.getAttribute('#laps-table th[data-col=kind]', 'title'), /out-lap does not start at the line/);
+  assert.deepEqual(
+    await page.locator('#laps-table tr.best-lap td[data-col=lap]').allTextContents(),
+    ['★ 2'],
+  );
+  assert.match(
+    await page.getAttribute('#laps-table th[data-col=kind]', 'title'),
+    /out-lap does not start at the line/,
+  );
   // Only sectors driven in full count: the in-lap's first sector (from the line, faster than any
   // flying lap's) does, its last one (into the pit box) does not, nor the out-laps' or the cut-off lap's.
   const st = (i) => doc.laps[i].sector_times;
   const sum = st(3)[0] + st(2)[1] + st(2)[2];
   assert.equal(await raw(page.locator('.doc-header .item[data-key=theoretical_best] .value')), sum);
-  const toTheoretical = (i) => page.locator(`#laps-table tr[data-index="${i}"] td[data-col=toTheoretical]`);
+  const toTheoretical = (i) =>
+    page.locator(`#laps-table tr[data-index="${i}"] td[data-col=toTheoretical]`);
   assert.equal(await raw(toTheoretical(2)), st(2)[0] - st(3)[0]);
   assert.equal(await raw(toTheoretical(1)), st(1).reduce((a, b) => a + b, 0) - sum);
   assert.equal(await toTheoretical(3).textContent(), '—', 'an in-lap has no whole last sector');
-  assert.equal(await raw(page.locator('#laps-table tr[data-index="5"] td[data-col=gap]')), doc.laps[5].lap_time_ms - doc.laps[2].lap_time_ms);
+  assert.equal(
+    await raw(page.locator('#laps-table tr[data-index="5"] td[data-col=gap]')),
+    doc.laps[5].lap_time_ms - doc.laps[2].lap_time_ms,
+  );
 
   // The lap-time chart: one mark per lap, out- and in-laps apart from complete ones; a click shows that lap.
   const marks = page.locator('svg.lap-chart .mark');
@@ -65,7 +84,10 @@ test('lap kinds, the fastest complete lap and the theoretical best', async () =>
   // The example recordings: pit box to the line, a return to the box, a recording cut off mid-lap.
   const cases = [
     ['two-laps-gps.sesscan', ['out-lap', 'complete', 'complete', 'complete', 'in-lap']],
-    ['short-track-partial.sesscan', ['out-lap', 'complete', 'complete', 'complete', 'complete', 'incomplete']],
+    [
+      'short-track-partial.sesscan',
+      ['out-lap', 'complete', 'complete', 'complete', 'complete', 'incomplete'],
+    ],
     ['late-start-no-gps.sesscan', ['complete', 'complete', 'complete', 'in-lap']],
   ];
   for (const [name, want] of cases) {
@@ -90,7 +112,10 @@ test('the time delta of two laps driven at speeds a constant factor apart', asyn
     // Where the car stands the delta grows: a distance there has no single time.
     if (lap[index].d === 3600) continue;
     const analytic = (index * 1000) / 60 / 3;
-    assert.ok(Math.abs(ms - analytic) <= 1, `at d=${lap[index].d}: ${ms} ms, expected ${analytic.toFixed(2)} ms`);
+    assert.ok(
+      Math.abs(ms - analytic) <= 1,
+      `at d=${lap[index].d}: ${ms} ms, expected ${analytic.toFixed(2)} ms`,
+    );
     checked++;
   }
   assert.ok(checked >= 15, `${checked} distances checked`);
@@ -109,10 +134,17 @@ test('the final delta of real laps is the difference of their lap times', async 
   assert.equal(await page.inputValue('#lap-select'), '3');
   const final = () => page.getAttribute('.delta-final', 'data-ms').then(Number);
   assert.equal(await final(), doc.laps[3].lap_time_ms - doc.laps[2].lap_time_ms);
-  for (const [lap, ref] of [['1', '0:2'], ['2', '0:3']]) {
+  for (const [lap, ref] of [
+    ['1', '0:2'],
+    ['2', '0:3'],
+  ]) {
     await page.selectOption('#lap-select', lap);
     await page.selectOption('#reference-select', ref);
-    assert.equal(await final(), doc.laps[lap].lap_time_ms - doc.laps[ref.split(':')[1]].lap_time_ms, `lap ${lap} against ${ref}`);
+    assert.equal(
+      await final(),
+      doc.laps[lap].lap_time_ms - doc.laps[ref.split(':')[1]].lap_time_ms,
+      `lap ${lap} against ${ref}`,
+    );
   }
   // An out-lap from the pit box is level with the reference where it moves off (it stood there
   // for seconds first); a couple of metres on it has lost what a standing start costs.
@@ -130,22 +162,41 @@ test('a reference from a second document: a lap document against a session, and 
   // The lap document against lap 3 of the session.
   assert.equal(await page.getAttribute('body', 'data-kind'), 'lap');
   await page.selectOption('#reference-select', '0:3');
-  assert.equal(Number(await page.getAttribute('.delta-final', 'data-ms')), lapDoc.doc.lapTimeMs - session.doc.laps[3].lap_time_ms);
+  assert.equal(
+    Number(await page.getAttribute('.delta-final', 'data-ms')),
+    lapDoc.doc.lapTimeMs - session.doc.laps[3].lap_time_ms,
+  );
   const r = await hoverTrace(page, 0.5);
   const cmp = session.doc.laps[3].samples[Number(r.compareIndex)];
   // Each document read with its own scales: the session's pedals x10000, the lap document's x1000.
   assert.equal(await r.text('throttle', 'compare'), `${(cmp.th / 100).toFixed(1)} %`);
-  assert.equal(await r.text('throttle'), `${(lapDoc.doc.telemetrySamples[r.index].th / 10).toFixed(1)} %`);
-  assert.deepEqual((await page.getAttribute('.map', 'data-markers')).split(' ').map((m) => m.split(':')[0]).sort(), ['compare', 'main']);
+  assert.equal(
+    await r.text('throttle'),
+    `${(lapDoc.doc.telemetrySamples[r.index].th / 10).toFixed(1)} %`,
+  );
+  assert.deepEqual(
+    (await page.getAttribute('.map', 'data-markers'))
+      .split(' ')
+      .map((m) => m.split(':')[0])
+      .sort(),
+    ['compare', 'main'],
+  );
   await screenshot(page, 'lap-reference.png');
 
   // The session against the lap document: the same lap, so no time between them but the sign.
   await page.selectOption('#doc-select', '0');
   await page.selectOption('#lap-select', '3');
   await page.selectOption('#reference-select', '1:0');
-  assert.equal(Number(await page.getAttribute('.delta-final', 'data-ms')), session.doc.laps[3].lap_time_ms - lapDoc.doc.lapTimeMs);
+  assert.equal(
+    Number(await page.getAttribute('.delta-final', 'data-ms')),
+    session.doc.laps[3].lap_time_ms - lapDoc.doc.lapTimeMs,
+  );
   const h = await hoverTrace(page, 0.3);
-  assert.deepEqual(await page.locator('.readout thead th').allTextContents(), ['', 'Lap 3', 'Lap 2 of two-laps-gps.runpick-2.json']);
+  assert.deepEqual(await page.locator('.readout thead th').allTextContents(), [
+    '',
+    'Lap 3',
+    'Lap 2 of two-laps-gps.runpick-2.json',
+  ]);
   // The reference car is drawn where it was at the same time into the lap.
   const markers = await page.getAttribute('.map', 'data-markers');
   assert.match(markers, /main:.* compare:|compare:.* main:/);
@@ -163,7 +214,8 @@ test('fuel and tyres lap by lap', async () => {
   assert.equal(await rows.count(), doc.laps.length);
   const lap = doc.laps[2];
   const col = (c) => rows.nth(2).locator(`td[data-col=${c}]`);
-  for (const k of ['startFuel', 'endFuel', 'fuelUsed']) assert.equal(await raw(col(k)), lap.summary[k], k);
+  for (const k of ['startFuel', 'endFuel', 'fuelUsed'])
+    assert.equal(await raw(col(k)), lap.summary[k], k);
   const meanLF = lap.samples.reduce((a, s) => a + s.tt[0], 0) / lap.samples.length / 10;
   assert.equal(await col('tempLF').textContent(), `${meanLF.toFixed(1)} °C`);
   const wear = lap.samples[lap.samples.length - 1].tw[3];

@@ -39,7 +39,10 @@ test('formatting for drivers', () => {
 
 test('documents are recognised, anything else is refused with a reason', () => {
   assert.equal(parseDocument('{"laps":[],"session":{}}').kind, 'session');
-  assert.equal(parseDocument('{"brakingZones":[],"lapNumber":1,"telemetrySamples":[]}\n').kind, 'lap');
+  assert.equal(
+    parseDocument('{"brakingZones":[],"lapNumber":1,"telemetrySamples":[]}\n').kind,
+    'lap',
+  );
   const refused = [
     ['', /empty/],
     ['  \n', /empty/],
@@ -48,7 +51,8 @@ test('documents are recognised, anything else is refused with a reason', () => {
     ['{"laps":[]}', /Not a session document/],
     ['{"telemetrySamples":{}}', /nor a lap document/],
   ];
-  for (const [text, why] of refused) assert.throws(() => parseDocument(text), why, JSON.stringify(text));
+  for (const [text, why] of refused)
+    assert.throws(() => parseDocument(text), why, JSON.stringify(text));
 });
 
 test('lap distance is unwrapped at the line and always ascending', () => {
@@ -61,13 +65,17 @@ test('lap distance is unwrapped at the line and always ascending', () => {
   assert.deepEqual(dist([3, 5000, 9999, 1, 4]), [3, 5000, 9999, 10001, 10004]);
   // A standing car (equal distances) or a backward step still gives ascending values.
   const still = dist([100, 100, 100, 99, 120]);
-  for (let i = 1; i < still.length; i++) assert.ok(still[i] > still[i - 1], `ascending at ${i}: ${still}`);
+  for (let i = 1; i < still.length; i++)
+    assert.ok(still[i] > still[i - 1], `ascending at ${i}: ${still}`);
   assert.equal(still[4], 120);
 });
 
 const lap = (sectors, firstD, lastD) => ({
   sector_times: sectors,
-  samples: [{ d: firstD, ts: 0 }, { d: lastD, ts: 1 }],
+  samples: [
+    { d: firstD, ts: 0 },
+    { d: lastD, ts: 1 },
+  ],
 });
 
 test('only sectors driven in full compete for the best sector', () => {
@@ -104,31 +112,50 @@ test('sector boundaries fall on the same place in every lap', () => {
       .map((l) => sectorBoundarySamples(l).map((i) => l.samples[i].d));
     const ref = places.find((p) => p.length === Math.max(...places.map((q) => q.length)));
     assert.ok(ref.length >= 2, `${name}: boundaries found`);
-    for (const p of places) p.forEach((d, k) => assert.ok(Math.abs(d - ref[k]) <= 15, `${name}: boundary ${k} at ${d}, expected near ${ref[k]}`));
+    for (const p of places)
+      p.forEach((d, k) =>
+        assert.ok(
+          Math.abs(d - ref[k]) <= 15,
+          `${name}: boundary ${k} at ${d}, expected near ${ref[k]}`,
+        ),
+      );
   }
   // A boundary is the first sample at or after the summed time.
-  const l = { sector_times: [20, 15, 5], samples: [0, 10, 20, 30, 40].map((ts) => ({ ts, d: ts })) };
+  const l = {
+    sector_times: [20, 15, 5],
+    samples: [0, 10, 20, 30, 40].map((ts) => ({ ts, d: ts })),
+  };
   assert.deepEqual(sectorBoundarySamples(l), [2, 4]);
 });
 
 test('trail share is the trailing part of the zone distance', () => {
-  assert.ok(Math.abs(trailShare({ startDistPct: 0.1, endDistPct: 0.14, trailBrakeDistPct: 0.01 }) - 25) < 1e-9);
+  assert.ok(
+    Math.abs(trailShare({ startDistPct: 0.1, endDistPct: 0.14, trailBrakeDistPct: 0.01 }) - 25) <
+      1e-9,
+  );
   assert.equal(trailShare({ startDistPct: 0.1, endDistPct: 0.1, trailBrakeDistPct: 0 }), null);
   assert.equal(trailShare({ startDistPct: 0.1, endDistPct: 0.2, trailBrakeDistPct: null }), null);
 });
 
 test('laps are told apart by where they start and end', () => {
-  const at = (ds, { v = 50, step = 17 } = {}) => ds.map((d, i) => ({ d, ts: i * step, s: typeof v === 'function' ? v(i) : v }));
+  const at = (ds, { v = 50, step = 17 } = {}) =>
+    ds.map((d, i) => ({ d, ts: i * step, s: typeof v === 'function' ? v(i) : v }));
   const cases = [
     ['line to line, closed by the next lap', at([1, 5000, 9998]), 51, 'complete'],
     ['first samples just before the line', at([9998, 9999, 2, 5000, 9997]), 85, 'complete'],
     ['from the pit box to the line', at([9729, 9800, 10000]), 51, 'out'],
     ['the recording starts mid-lap', at([4000, 6000, 9999]), 51, 'out'],
-    ['back to the pit box, standing', at([2, 5000, 9729], { v: (i) => (i === 2 ? 0 : 50) }), 51, 'in'],
+    [
+      'back to the pit box, standing',
+      at([2, 5000, 9729], { v: (i) => (i === 2 ? 0 : 50) }),
+      51,
+      'in',
+    ],
     ['cut off mid-lap while moving', at([1, 2500, 4997]), 34, 'incomplete'],
     ['at the line, but the recording ends there', at([1, 5000, 9950]), 34, 'incomplete'],
   ];
-  for (const [what, samples, lapTime, want] of cases) assert.equal(lapKind(samples, lapTime), want, what);
+  for (const [what, samples, lapTime, want] of cases)
+    assert.equal(lapKind(samples, lapTime), want, what);
 });
 
 test('time delta: laps that start past the line, a standing car, different sample counts', () => {
@@ -164,13 +191,24 @@ test('time delta: laps that start past the line, a standing car, different sampl
   assert.equal(late.delta[0], 0);
   assert.ok(Math.abs(late.delta[1000] - (4000 / 4 - 4000 / 5) * 10) < 1e-6);
   // Nothing in common: no delta at all.
-  const apart = timeDelta({ samples: drive(2000, 1, 100), lapTimeMs: 1000 }, { samples: drive(5000, 1, 100), lapTimeMs: 1000 });
+  const apart = timeDelta(
+    { samples: drive(2000, 1, 100), lapTimeMs: 1000 },
+    { samples: drive(5000, 1, 100), lapTimeMs: 1000 },
+  );
   assert.equal(apart.final, null);
 });
 
 test('the reference is drawn on the distances of the shown lap', () => {
   const at = [-5, 0, 5, 10, 15, 20, 25];
-  assert.deepEqual(resample([0, 10, 20], [0, 100, 50], at, false), [null, 0, 50, 100, 75, 50, null]);
+  assert.deepEqual(resample([0, 10, 20], [0, 100, 50], at, false), [
+    null,
+    0,
+    50,
+    100,
+    75,
+    50,
+    null,
+  ]);
   // Gears step: the nearer sample's gear, never a gear in between.
   assert.deepEqual(resample([0, 10, 20], [3, 4, 5], [0, 4, 6, 15.1, 20], true), [3, 3, 4, 5, 5]);
   // A missing value is not interpolated across.

@@ -5,7 +5,16 @@ import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { example, hoverTrace, launch, loadFiles, openPage, screenshot, viewerDir, workDir } from './browser.mjs';
+import {
+  example,
+  hoverTrace,
+  launch,
+  loadFiles,
+  openPage,
+  screenshot,
+  viewerDir,
+  workDir,
+} from './browser.mjs';
 import { makeBigSession } from '../scripts/make-big-session.mjs';
 
 let browser;
@@ -51,9 +60,13 @@ test('a dropped document opens, and several open documents can be switched', asy
   await page.evaluate((text) => {
     const dt = new DataTransfer();
     dt.items.add(new File([text], 'dropped-lap.json', { type: 'application/json' }));
-    window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    window.dispatchEvent(
+      new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }),
+    );
   }, lap.text);
-  await page.waitForFunction(() => document.body.dataset.kind === 'lap' && document.body.dataset.state === 'ready');
+  await page.waitForFunction(
+    () => document.body.dataset.kind === 'lap' && document.body.dataset.state === 'ready',
+  );
   assert.equal(await page.textContent('.doc-header h1'), `Lap 0 — ${'0:16.233'}`);
   assert.deepEqual(await page.locator('#doc-select option').allTextContents(), [
     'short-track-partial.sesscan.json (session)',
@@ -64,7 +77,10 @@ test('a dropped document opens, and several open documents can be switched', asy
   assert.equal(await page.locator('#laps-table tbody tr').count(), session.doc.laps.length);
   // Five sectors; the lap cut short keeps its last sector out of the best.
   assert.equal(await page.locator('#laps-table td.best-sector').count(), 5);
-  assert.match(await page.getAttribute('#laps-table tr[data-index="5"] td[data-col=s5]', 'class'), /partial/);
+  assert.match(
+    await page.getAttribute('#laps-table tr[data-index="5"] td[data-col=s5]', 'class'),
+    /partial/,
+  );
   await screenshot(page, 'session-five-sectors.png');
   assert.deepEqual(errors, []);
   await page.close();
@@ -93,7 +109,7 @@ test('an hour-long session opens within seconds and stays responsive', async (t)
   const { page, errors, timing } = best;
   t.diagnostic(
     `hour-long session: ${mb.toFixed(1)} MB, ${doc.laps.length} laps, ${samples} samples; opened in ${(timing.totalMs / 1000).toFixed(2)} s ` +
-      `(read ${(timing.readMs / 1000).toFixed(2)} s, parse ${(timing.parseMs / 1000).toFixed(2)} s, draw ${(timing.renderMs / 1000).toFixed(2)} s)`
+      `(read ${(timing.readMs / 1000).toFixed(2)} s, parse ${(timing.parseMs / 1000).toFixed(2)} s, draw ${(timing.renderMs / 1000).toFixed(2)} s)`,
   );
   assert.ok(timing.totalMs < 2000, `opened in ${timing.totalMs} ms`);
   assert.equal(await page.locator('#laps-table tbody tr').count(), doc.laps.length);
@@ -113,7 +129,7 @@ test('an hour-long session opens within seconds and stays responsive', async (t)
         await new Promise((r) => requestAnimationFrame(() => r()));
         return { drawn, frame: performance.now() - t0 };
       },
-      [sel, value]
+      [sel, value],
     );
   const choices = [
     ['#lap-select', '42'],
@@ -129,7 +145,9 @@ test('an hour-long session opens within seconds and stays responsive', async (t)
   for (const [sel, value] of choices) times.push(await redraw(sel, value));
   const drawn = times.map((t) => t.drawn).sort((a, b) => a - b);
   const median = (drawn[3] + drawn[4]) / 2;
-  t.diagnostic(`switching lap or reference: ${times.map((t) => `${t.drawn.toFixed(0)} ms (next frame ${t.frame.toFixed(0)} ms)`).join(', ')}; median ${median.toFixed(0)} ms`);
+  t.diagnostic(
+    `switching lap or reference: ${times.map((t) => `${t.drawn.toFixed(0)} ms (next frame ${t.frame.toFixed(0)} ms)`).join(', ')}; median ${median.toFixed(0)} ms`,
+  );
   // The median of eight switches, so that the pauses of the garbage collector in a heap holding
   // the whole document (one in every few switches) do not decide; no single switch may take long
   // either.
@@ -156,15 +174,31 @@ test('a page with embedded documents opens with them loaded', async () => {
   session.session.car_name = 'Car </script><!-- <script> "quoted" & co';
   writeFileSync(join(dir, 'embed-session.json'), JSON.stringify(session));
   const out = join(dir, 'embedded.html');
-  execFileSync(process.execPath, [join(viewerDir, 'scripts/embed.mjs'), out, join(dir, 'embed-session.json'), example('short-track-partial.runpick-2').path]);
+  execFileSync(process.execPath, [
+    join(viewerDir, 'scripts/embed.mjs'),
+    out,
+    join(dir, 'embed-session.json'),
+    example('short-track-partial.runpick-2').path,
+  ]);
   const page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e));
   await page.goto(pathToFileURL(out).href);
-  await page.waitForFunction(() => document.querySelectorAll('#doc-select option').length === 2 && document.body.dataset.state === 'ready');
-  assert.equal(await page.getAttribute('body', 'data-kind'), 'lap', 'the last embedded document is shown');
+  await page.waitForFunction(
+    () =>
+      document.querySelectorAll('#doc-select option').length === 2 &&
+      document.body.dataset.state === 'ready',
+  );
+  assert.equal(
+    await page.getAttribute('body', 'data-kind'),
+    'lap',
+    'the last embedded document is shown',
+  );
   await page.selectOption('#doc-select', '0');
-  assert.equal(await page.textContent('.doc-header .item[data-key=car_name] .value'), 'Car </script><!-- <script> "quoted" & co (id 106)');
+  assert.equal(
+    await page.textContent('.doc-header .item[data-key=car_name] .value'),
+    'Car </script><!-- <script> "quoted" & co (id 106)',
+  );
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -172,31 +206,51 @@ test('a page with embedded documents opens with them loaded', async () => {
 test('documents without laps, outline, positions or sectors still show what they have', async () => {
   const dir = workDir();
   const base = example('late-start-no-gps.sesscan').doc;
-  const noLaps = { laps: [], session: { ...base.session, best_lap_time_ms: null, total_laps: 0, track_config: null } };
+  const noLaps = {
+    laps: [],
+    session: { ...base.session, best_lap_time_ms: null, total_laps: 0, track_config: null },
+  };
   const bare = { laps: base.laps.slice(1, 3), session: base.session };
   const lapDoc = example('late-start-no-gps.runpick-2').doc;
   const noXY = { ...lapDoc, telemetrySamples: lapDoc.telemetrySamples.map(({ x, y, ...s }) => s) };
   const cases = [
-    ['no-laps.json', noLaps, async (page) => {
-      assert.equal(await page.locator('#laps-table tbody tr').count(), 0);
-      assert.match(await page.textContent('.view'), /no valid lap/);
-      assert.equal(await page.textContent('.item[data-key=best_complete] .value'), 'no complete lap');
-      assert.equal(await page.locator('.item[data-key=best_lap_time_ms]').count(), 0);
-      assert.equal(await page.textContent('.item[data-key=track_config] .value'), '—');
-    }],
-    ['no-outline.json', bare, async (page) => {
-      assert.equal(await page.locator('#laps-table tbody tr').count(), 2);
-      assert.equal(await page.locator('#laps-table th[data-col=s1]').count(), 0);
-      assert.equal(await page.getAttribute('.map', 'data-empty'), 'true');
-      await hoverTrace(page, 0.5);
-      assert.equal(await page.getAttribute('.map', 'data-markers'), '');
-    }],
-    ['no-positions.json', noXY, async (page) => {
-      assert.equal(await page.getAttribute('.map', 'data-empty'), 'true');
-      assert.deepEqual(await page.locator('select.map-source option').allTextContents(), ['no positions in this document']);
-      const r = await hoverTrace(page, 0.5);
-      assert.equal(await r.text('gear'), String(noXY.telemetrySamples[r.index].g));
-    }],
+    [
+      'no-laps.json',
+      noLaps,
+      async (page) => {
+        assert.equal(await page.locator('#laps-table tbody tr').count(), 0);
+        assert.match(await page.textContent('.view'), /no valid lap/);
+        assert.equal(
+          await page.textContent('.item[data-key=best_complete] .value'),
+          'no complete lap',
+        );
+        assert.equal(await page.locator('.item[data-key=best_lap_time_ms]').count(), 0);
+        assert.equal(await page.textContent('.item[data-key=track_config] .value'), '—');
+      },
+    ],
+    [
+      'no-outline.json',
+      bare,
+      async (page) => {
+        assert.equal(await page.locator('#laps-table tbody tr').count(), 2);
+        assert.equal(await page.locator('#laps-table th[data-col=s1]').count(), 0);
+        assert.equal(await page.getAttribute('.map', 'data-empty'), 'true');
+        await hoverTrace(page, 0.5);
+        assert.equal(await page.getAttribute('.map', 'data-markers'), '');
+      },
+    ],
+    [
+      'no-positions.json',
+      noXY,
+      async (page) => {
+        assert.equal(await page.getAttribute('.map', 'data-empty'), 'true');
+        assert.deepEqual(await page.locator('select.map-source option').allTextContents(), [
+          'no positions in this document',
+        ]);
+        const r = await hoverTrace(page, 0.5);
+        assert.equal(await r.text('gear'), String(noXY.telemetrySamples[r.index].g));
+      },
+    ],
   ];
   for (const [name, doc, check] of cases) {
     writeFileSync(join(dir, name), JSON.stringify(doc));
