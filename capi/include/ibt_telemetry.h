@@ -177,7 +177,7 @@ typedef enum ibt_value_form {
 typedef struct ibt_channel_read {
   size_t channel;      /* channel index */
   int32_t form;        /* an ibt_value_form */
-  void* dst;           /* suitably aligned for the form's type */
+  void* dst;           /* any alignment */
   size_t dst_size;     /* bytes available at dst */
 } ibt_channel_read;
 

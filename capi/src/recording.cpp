@@ -222,8 +222,12 @@ Result<void> Recording::read_channels(std::span<const ChannelDestination> reads,
       const auto n = static_cast<std::size_t>(c.count);
       const unsigned char* src = bytes + c.offset;
       if (r.as_double) {
-        auto* dst = static_cast<double*>(r.dst) + i * n;
-        for (std::size_t k = 0; k < n; ++k) dst[k] = as_double(src + k * c.value_size, c.type);
+        // Copied as bytes: a caller's buffer need not be aligned for double.
+        auto* dst = static_cast<unsigned char*>(r.dst) + i * n * sizeof(double);
+        for (std::size_t k = 0; k < n; ++k) {
+          const double v = as_double(src + k * c.value_size, c.type);
+          std::memcpy(dst + k * sizeof(double), &v, sizeof(double));
+        }
       } else if (c.type == 1) {
         // Bool values as 0 or 1, whatever byte the recording holds.
         auto* dst = static_cast<unsigned char*>(r.dst) + i * n;

@@ -237,6 +237,14 @@ TEST(CInterface, ChannelValuesInOnePassEqualRecordByRecordReads) {
                              gear.size() * 4),
             IBT_OK);
   EXPECT_EQ(gear[11], 5);
+  // Any alignment of the caller's buffer.
+  std::vector<unsigned char> unaligned(1 + 24 * sizeof(double));
+  ASSERT_EQ(ibt_read_channel(rec, channel_index(rec, "Speed"), IBT_AS_DOUBLE, 0, 24,
+                             unaligned.data() + 1, 24 * sizeof(double)),
+            IBT_OK);
+  double fifth = 0;
+  std::memcpy(&fifth, unaligned.data() + 1 + 4 * sizeof(double), sizeof fifth);
+  EXPECT_EQ(fifth, 31.0);
   std::vector<std::uint8_t> pit(24);
   ASSERT_EQ(
       ibt_read_channel(rec, channel_index(rec, "OnPit"), IBT_AS_STORED, 0, 24, pit.data(), 24),
