@@ -74,7 +74,7 @@ constexpr std::array<DoubleDouble, 32> kInverseFactorial = {{
 }};
 
 constexpr DoubleDouble inverse_factorial(int n) {
-  return kInverseFactorial[n - 2];
+  return kInverseFactorial[static_cast<std::size_t>(n - 2)];
 }
 
 // a + b exactly, for |a| >= |b|.
