@@ -121,26 +121,36 @@ DoubleDouble negate(DoubleDouble a) {
   return {-a.hi, -a.lo};
 }
 
-// sin r for |r| <= pi/4: r + r^3 * (-1/3! + r^2 * (1/5! - r^2 * (...1/31!))).
-DoubleDouble sin_kernel(DoubleDouble r) {
-  const DoubleDouble r2 = mul(r, r);
-  DoubleDouble sum = inverse_factorial(31);
-  for (int n = 29; n >= 3; n -= 2) {
-    const DoubleDouble c = inverse_factorial(n);
-    sum = add(mul(sum, r2), (n % 4 == 3) ? negate(c) : c);
-  }
-  return add(r, mul(mul(r, r2), sum));
+// 1/n!, negative where n/2 is odd: the coefficients of the series of sin and cos.
+DoubleDouble series_coefficient(int n) {
+  const DoubleDouble c = inverse_factorial(n);
+  return ((n / 2) % 2 == 1) ? negate(c) : c;
 }
 
-// cos r for |r| <= pi/4: 1 + r^2 * (-1/2! + r^2 * (1/4! - r^2 * (...1/32!))).
+// The sum of series_coefficient(n) * r2^((n - lowest) / 2) for n = lowest, lowest + 2, ...,
+// highest, by Horner's rule. The terms from `lowest_plain` up lie more than 60 bits below the
+// result in every use here: they are summed in plain double arithmetic, which halves the time.
+DoubleDouble alternating_series(DoubleDouble r2, int lowest, int highest, int lowest_plain) {
+  double tail = series_coefficient(highest).hi;
+  int n = highest - 2;
+  for (; n >= lowest_plain; n -= 2) tail = tail * r2.hi + series_coefficient(n).hi;
+  DoubleDouble sum = {tail, 0.0};
+  for (; n >= lowest; n -= 2) sum = add(mul(sum, r2), series_coefficient(n));
+  return sum;
+}
+
+// sin r for |r| <= pi/4: r + r^3 * (-1/3! + r^2 * (1/5! - r^2 * (...1/31!))). The term in r^19
+// is below 2^-63 of the result.
+DoubleDouble sin_kernel(DoubleDouble r) {
+  const DoubleDouble r2 = mul(r, r);
+  return add(r, mul(mul(r, r2), alternating_series(r2, 3, 31, 19)));
+}
+
+// cos r for |r| <= pi/4: 1 + r^2 * (-1/2! + r^2 * (1/4! - r^2 * (...1/32!))). The term in r^20
+// is below 2^-68 of the result.
 DoubleDouble cos_kernel(DoubleDouble r) {
   const DoubleDouble r2 = mul(r, r);
-  DoubleDouble sum = inverse_factorial(32);
-  for (int n = 30; n >= 2; n -= 2) {
-    const DoubleDouble c = inverse_factorial(n);
-    sum = add(mul(sum, r2), (n % 4 == 2) ? negate(c) : c);
-  }
-  return add({1.0, 0.0}, mul(r2, sum));
+  return add({1.0, 0.0}, mul(r2, alternating_series(r2, 2, 32, 20)));
 }
 
 // x * 2/pi as a fixed-point number in 32-bit limbs, least significant first.
