@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading records through the buffered reader and taking channel values out of them.
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hot paths of writing documents: float text, a sample object, both writer forms.
 
 #include <benchmark/benchmark.h>

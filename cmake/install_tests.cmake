@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Tests of what users get: the JSON Schemas against real documents, the manual pages, the bash
 # completions, the installed CMake package and the Debian package.
 
@@ -25,7 +26,12 @@ add_test(NAME format_reference_excerpts
                  $<TARGET_FILE:ibtgen> ${IBT_TEST_WORK}/excerpts)
 add_test(NAME man_pages COMMAND ${PROJECT_SOURCE_DIR}/tests/docs/man_lint.sh
                                 ${PROJECT_BINARY_DIR}/man/sesscan.1
-                                ${PROJECT_BINARY_DIR}/man/runpick.1)
+                                ${PROJECT_BINARY_DIR}/man/runpick.1
+                                ${PROJECT_BINARY_DIR}/man/sesscan-folder.1)
+add_test(NAME sesscan_folder
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/tools/sesscan_folder_test.sh
+                 ${PROJECT_SOURCE_DIR}/src/bin/sesscan-folder/sesscan-folder
+                 $<TARGET_FILE_DIR:sesscan> $<TARGET_FILE:ibtgen> ${IBT_TEST_WORK}/sesscan-folder)
 add_test(NAME bash_completion COMMAND ${PROJECT_SOURCE_DIR}/tests/docs/completion_test.sh
                                       ${PROJECT_SOURCE_DIR}/completions/bash)
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-build for 64-bit Windows with Debian's mingw-w64 (POSIX threads variant, GCC 12).
 # Executables are linked statically: they need no DLL beyond the system's own.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fuzz input: bytes, and a reader that takes values from their front.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One libFuzzer target: LLVMFuzzerTestOneInput runs the harness named by IBT_FUZZ_TARGET (a
 // compile definition) and aborts with its description when a check fails. Built with
 // -fsanitize=fuzzer for fuzzing, or with replay_main.cpp to run saved inputs.

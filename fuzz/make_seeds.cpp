@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed corpus of the fuzz targets: make_seeds <folder> fills <folder>/<target>/ with
 // small inputs made by the fixture writer (recordings) and by hand (texts, float bits). Each seed
 // reaches a different path of its target; all stay a few kilobytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays saved inputs through a fuzz target without libFuzzer: each argument is a file or a
 // folder (every regular file in it, recursively). Exits 0 when every input ran.
 

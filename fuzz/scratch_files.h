@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A scratch folder for harnesses that need real files (a recording named as its own output).
 

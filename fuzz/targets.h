@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The fuzz harnesses by name. A harness takes arbitrary bytes, runs its entry point on them and
 // checks what the entry point promises; it returns an empty string when every check held and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Checks on the text the harnesses see: strict UTF-8, one JSON value (RFC 8259 grammar), the
 // compact form's lack of white space and the pretty form's layout.

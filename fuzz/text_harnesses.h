@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The harnesses of the pure text functions: text decoding, the session information and the float
 // text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The harnesses of the two tools' whole runs: the bytes are the recording, read from memory, and
 // a few header bytes that neither tool reads choose the command line. The document written with

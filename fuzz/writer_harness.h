@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The JSON writer's harness: the bytes become a writer setup and a tree (every kind of value,
 // member names that need escapes or are longer than the buffer, nesting deeper than the writer's

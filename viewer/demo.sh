@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes a demo of the viewer: runs sesscan and runpick on a recording and
 # writes viewer/demo/demo.html, the page with both documents already loaded.
 #
@@ -25,9 +26,10 @@ if [ "$node_major" -lt 20 ]; then
   echo "error: node $(node --version) is too old; Node 20 or later is needed" >&2
   exit 1
 fi
+# The page is a build product: build it (with the tools compiled to WebAssembly) when missing.
 if [ ! -f "$here/dist/index.html" ]; then
-  echo "error: $here/dist/index.html is missing; build it with 'npm ci && npm run build' in viewer/" >&2
-  exit 1
+  echo "viewer/dist/index.html is not built yet: building it with tools/build-page" >&2
+  "$root/tools/build-page"
 fi
 
 mkdir -p "$out"
@@ -41,11 +43,8 @@ done
 
 recording="${1:-}"
 if [ -z "$recording" ]; then
-  gen=""
-  for g in "$bin/tools/ibtgen/ibtgen" "$bin/tools/ibtgen"; do
-    if [ -f "$g" ] && [ -x "$g" ]; then gen="$g"; break; fi
-  done
-  if [ -n "$gen" ]; then
+  gen="$bin/tools/ibtgen"
+  if [ -f "$gen" ] && [ -x "$gen" ]; then
     recording="$out/demo.ibt"
     "$gen" --laps 5 --gps --sectors 3 --seed 1 --out "$recording"
   else
@@ -71,11 +70,14 @@ let i = fastestCompleteIndex(doc);
 if (i < 0) i = doc.laps.reduce((b, l, k) => (b < 0 || l.lap_time_ms < doc.laps[b].lap_time_ms ? k : b), -1);
 console.log(i < 0 ? "" : doc.laps[i].lap_number);
 ' "$here/src/doc.js" "$out/session.json")
-docs=("$out/session.json")
+# The page shows the document it opened last: the lap document goes first, so that the page
+# opens on the session, with the lap document in its list of documents.
+docs=()
 if [ -n "$lap" ]; then
   "$bin/src/runpick" "$recording" "$lap" > "$out/lap-$lap.json" 2>/dev/null
   docs+=("$out/lap-$lap.json")
 fi
+docs+=("$out/session.json")
 node "$here/scripts/embed.mjs" "$out/demo.html" "${docs[@]}"
 echo "Recording: $recording"
 echo "Open in a browser: file://$out/demo.html"

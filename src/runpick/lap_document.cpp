@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runpick/lap_document.h"
 
 #include <memory>

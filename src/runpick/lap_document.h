@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lap document: the extracted lap's identity, summary, GPS bounds and samples as one compact
 // JSON object on standard output.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lap-number argument: an optional sign and decimal digits forming a signed 32-bit integer.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runpick/lap_samples.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One compact sample per record of the extracted lap, and the running statistics behind the
 // lap's summary.

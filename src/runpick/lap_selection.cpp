@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runpick/lap_selection.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Finding the requested lap among the laps of a recording, and the messages around the choice.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Positions of the lap's samples by dead reckoning (heading and speed integrated record by
 // record, then scaled into 0..100), and the latitude/longitude bounds of its GPS records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runpick/run.h"
 
 #include <vector>

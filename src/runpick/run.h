@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The runpick run: command line, the order of the extraction, messages and exit status.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The lap document's sample objects: the fifteen channels read from each record (in lookup
 // order, every read ignoring the declared type), the decoded record, and the compact encoded row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sesscan/braking_zones.h"
 
 #include <cmath>

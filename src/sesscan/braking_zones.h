@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Braking zones of one lap: stretches in which the driver brakes, each described by where it lies
 // on the lap, how hard and how long the driver braked, the point of fastest rotation (mrp), the

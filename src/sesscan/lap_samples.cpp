@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sesscan/lap_samples.h"
 
 #include <cmath>

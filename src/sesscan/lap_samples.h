@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The samples of a lap: records decoded into RecordValues for the analyses and encoded into the
 // compact rows of the session document's sample objects.

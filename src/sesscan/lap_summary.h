@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The summary of one lap: average and peak values of speed, engine speed, pedals and
 // accelerations, and the fuel used.

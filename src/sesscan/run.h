@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sesscan run: command line, the order of the analysis, progress messages, output.
 

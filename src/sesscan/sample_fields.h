@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The session document's sample objects: the 31 channels read from each record of a lap (in
 // lookup order), the decoded record the per-lap analyses read, and the compact encoded row with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sesscan/sector_times.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sector times of one lap: the time between the first samples at or past consecutive sector
 // boundaries of the track, the last sector running to the lap's last sample.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sesscan/session_document.h"
 
 namespace sesscan {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The session document, made in this one place from the analyses' plain results: the lap objects
 // (samples, braking zones, summary, sector times), the session object and the track outline.

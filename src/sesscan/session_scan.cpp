@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sesscan/session_scan.h"
 
 #include "sesscan/sector_times.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The session's analyses, made as the one pass over the records hands over each valid lap: its
 // sample rows, braking zones, summary and sector times; the fastest lap's outline inputs are kept

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The track outline: the best lap's path by dead reckoning (heading from yaw and yaw rate,
 // position advanced by speed at an assumed 60 records per second), scaled into the unit square

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/assert.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // IBT_ASSERT: checks of how a caller uses an interface (nesting of the JSON writer, room claimed
 // for appended text), which a correct program never fails. They are compiled in debug builds and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/buffered_reader.h"
 
 #include <algorithm>
@@ -31,7 +32,8 @@ class MemoryInput final : public ByteInput {
 
   Result<std::size_t> read_some(unsigned char* dst, std::size_t n) override {
     if (position_ >= bytes_.size()) return std::size_t{0};
-    const std::size_t count = std::min<std::uint64_t>(n, bytes_.size() - position_);
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(n, bytes_.size() - position_));
     std::memcpy(dst, bytes_.data() + position_, count);
     position_ += count;
     return count;

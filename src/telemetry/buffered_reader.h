@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Byte inputs (a file, or bytes in memory) behind an 8192-byte read buffer. Reads are exact: a
 // read that meets the end of the input first is UnexpectedEof; a seek empties the buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A lap's path by dead reckoning: the heading follows Yaw and YawRate, the position advances by
 // Speed over one record interval, record by record. Both documents draw a lap this way (the

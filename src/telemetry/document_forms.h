@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the session document (sesscan) and the lap document (runpick) differ on purpose. Each
 // difference is part of its document's format, which readers of the documents compare byte for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/error.h"
 
 #include "telemetry/platform.h"

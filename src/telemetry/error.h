@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one error type of the toolkit. Every fallible step returns it unchanged to the run driver,
 // which prints "Error: " + describe(error) (error_text.h) and exits with status 1.

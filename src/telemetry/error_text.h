@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text of an error as the tools print it after "Error: " (the form users and scripts match),
 // shared by every front end that reports an Error.

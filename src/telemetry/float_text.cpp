@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/float_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text forms of floating-point numbers: the JSON form of a 64-bit float and the short form of a
 // 32-bit float used in console messages. Both use the shortest digits that read back to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/ibt_file.h"
 
 #include <algorithm>

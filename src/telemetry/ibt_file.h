@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // An opened IBT recording: its header values, channel table, optional session text, and record
 // access through one buffered reader and one reused record buffer.

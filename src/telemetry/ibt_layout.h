@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The byte layout of an IBT recording's headers, in one place for the reader, the fixture
 // writer and the tests that patch header fields. All fields are little-endian 32-bit integers.

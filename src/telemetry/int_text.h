@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Decimal text of integers, written straight into a buffer (two digits per step).
 

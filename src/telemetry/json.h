@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The in-memory JSON document. Objects keep their members in ascending byte order of the keys
 // (adding a present key replaces its value), so insertion order never shows in the text.

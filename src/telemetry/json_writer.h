@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writes JSON text into a sink through one buffer. The indent decides the form: 0 gives the
 // compact form (no whitespace at all), 2 the pretty form (each member and element on its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Cuts a recording into laps: a span closes wherever the lap counter changes or the lap
 // distance wraps past the line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Conversions from floating point to integers that saturate at the bounds of the target type and
 // turn NaN into 0 (a plain cast of an out-of-range float is undefined behaviour).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/output_file.h"
 
 namespace telemetry {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The file a document is written into, created by path only once there is a document to write.
 

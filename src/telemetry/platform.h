@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The operating system as the tools see it: files by path with 64-bit positions, the standard
 // streams, the system's error codes and their texts, and the start of the process. One

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -17,6 +18,7 @@
 
 #include "telemetry/platform.h"
 #include "telemetry/text_decode.h"
+#include "telemetry/windows_path.h"
 
 namespace telemetry::platform {
 namespace {
@@ -51,10 +53,18 @@ std::wstring to_wide(std::string_view text) {
   return out;
 }
 
+/// A path as CreateFileW takes it at any length (prefixed \\?\ once longer than MAX_PATH).
+std::wstring system_path(const std::string& path) {
+  std::wstring current(::GetCurrentDirectoryW(0, nullptr), L'\0');
+  const DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
+  current.resize(n < current.size() ? n : 0);
+  return to_wide(windows_long_path(path, to_utf8(current)));
+}
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 Result<NativeFile> create_file(const std::string& path, DWORD access, DWORD disposition) {
-  const HANDLE h = ::CreateFileW(to_wide(path).c_str(), access, kShareAll, nullptr, disposition,
+  const HANDLE h = ::CreateFileW(system_path(path).c_str(), access, kShareAll, nullptr, disposition,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return Failure(last_error());
   return native_of(h);
@@ -158,7 +168,7 @@ bool is_same_file(NativeFile file, const std::string& path) {
   BY_HANDLE_FILE_INFORMATION open_info;
   if (!::GetFileInformationByHandle(handle_of(file), &open_info)) return false;
   // No access asked for: only the file's identity is read, whatever its permissions.
-  const HANDLE h = ::CreateFileW(to_wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  const HANDLE h = ::CreateFileW(system_path(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION path_info;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Result<T>: the value of a step, or the Error that ended it. Every fallible function of the
 // toolkit returns one, and a caller that drops it gets a warning from every compiler: the type is

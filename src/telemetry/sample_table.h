@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sample tables: one object per record of a lap, described by two constexpr tables per document
 // kind. The channel table says which channels are read, how, and into which member of the
@@ -113,6 +114,11 @@ consteval bool presence_bits_assigned(const std::array<SampleField, N>& fields) 
   });
 }
 
+/// Reached by channel_index for a name its table lacks. It is not constexpr, so the constant
+/// evaluation stops at the call and the compiler's error names it (a throw would do the same,
+/// but builds without exceptions refuse a throw expression at all).
+void no_such_channel_in_the_table();
+
 /// The position of a channel in a table; a name the table lacks does not compile.
 template <std::size_t N>
 consteval std::size_t channel_index(const std::array<ChannelField, N>& table,
@@ -120,7 +126,8 @@ consteval std::size_t channel_index(const std::array<ChannelField, N>& table,
   for (std::size_t i = 0; i < N; ++i) {
     if (table[i].name == name) return i;
   }
-  throw "no such channel in the table";
+  no_such_channel_in_the_table();
+  return N;
 }
 
 /// The resolved channels of a table, in the table's order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/sample_table_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text of a table of sample objects, appended straight into a JsonWriter's buffer: the
 // separators, line breaks, indents and member names of every member are prepared once per table,

@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/session_info.h"
+
+#include <fast_float/fast_float.h>
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -77,38 +79,20 @@ std::optional<float> parse_f32(std::string_view s) {
   }
   if (int_end == 0 && frac_end == frac_begin) return std::nullopt;  // no digit at all
   std::size_t i = frac_end;
-  bool exp_negative = false;
-  std::int64_t exponent = 0;  // saturated; only its sign and rough size matter below
   if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
     ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     const std::size_t exp_begin = i;
     i = skip_digits(s, i);
     if (i == exp_begin) return std::nullopt;
-    for (std::size_t k = exp_begin; k < i; ++k) {
-      exponent = std::min<std::int64_t>(exponent * 10 + (s[k] - '0'), 1'000'000'000);
-    }
-    if (exp_negative) exponent = -exponent;
   }
   if (i != s.size()) return std::nullopt;
 
+  // fast_float gives the nearest float of any such text, infinity and zero included (the
+  // standard from_chars reports those as out of range and is missing from some libraries).
   float value = 0.0f;
-  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    // The nearest float is infinity or zero. Which one follows from the decimal position of the
-    // first significant digit: overflow starts near 1e38, underflow below 1e-45.
-    const std::string_view digits = s.substr(0, int_end);
-    const std::string_view fraction = s.substr(frac_begin, frac_end - frac_begin);
-    std::int64_t position = 0;
-    if (const std::size_t nz = digits.find_first_not_of('0'); nz != std::string_view::npos) {
-      position = static_cast<std::int64_t>(digits.size() - nz) - 1;
-    } else {
-      position = -static_cast<std::int64_t>(fraction.find_first_not_of('0')) - 1;
-    }
-    value = position + exponent >= 0 ? std::numeric_limits<float>::infinity() : 0.0f;
-  } else if (ec != std::errc{} || ptr != s.data() + s.size()) {
-    return std::nullopt;
-  }
+  const auto [ptr, ec] = fast_float::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc{} || ptr != s.data() + s.size()) return std::nullopt;
   return negative ? -value : value;
 }
 

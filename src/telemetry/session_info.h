@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The values of the session-information text that describe a session: a line-by-line scan with
 // prefix tests on trimmed lines (the text is not parsed as a structured document).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text stored in a recording (channel names, the session-information block) is decoded here:
 // a byte-order mark picks UTF-8, UTF-16LE or UTF-16BE, anything else is windows-1252.

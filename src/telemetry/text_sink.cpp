@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/text_sink.h"
 
 namespace telemetry {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Destinations of text: standard output and error, an output file, or memory (tests).
 

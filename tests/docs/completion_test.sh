@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The bash completions of both tools, called as bash calls them, in a folder with a recording,
 # a JSON file, another file and a sub-folder.
 #   completion_test.sh COMPLETIONS_DIR

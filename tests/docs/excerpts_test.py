@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The worked excerpts of the format reference are the tools' own text: regenerates the
 recording named there and finds every excerpt, piece by piece, in the documents.
 

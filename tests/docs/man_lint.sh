@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders each manual page with every groff warning enabled; any warning, or a placeholder left
 # unfilled by the build, fails.
 #   man_lint.sh PAGE...

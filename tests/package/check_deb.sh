@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build, checks its fields and contents, unpacks it into a
-# scratch root and runs the unpacked sesscan and runpick there; their documents must equal those
-# of the build's own tools (and the expected example document, when the examples are at hand).
+# SPDX-License-Identifier: MIT
+# Builds the Debian package from the build, checks its fields and contents, runs lintian on it
+# (no error, no warning), unpacks it into a scratch root and runs the unpacked sesscan and runpick
+# there; their documents must equal those of the build's own tools (and the expected example
+# document, when the examples are at hand).
 #   check_deb.sh BUILD_DIR IBTGEN WORK_DIR [EXAMPLES_DIR]
 set -euo pipefail
 build=$1 ibtgen=$2 work=$3 examples=${4:-}
@@ -16,21 +18,40 @@ echo "contents:"
 sed 's/^/  /' "$work/contents"
 
 fail=0
-for f in /usr/bin/sesscan /usr/bin/runpick \
-  /usr/share/man/man1/sesscan.1 /usr/share/man/man1/runpick.1 \
+doc=/usr/share/doc/ibt-telemetry
+for f in /usr/bin/sesscan /usr/bin/runpick /usr/bin/sesscan-folder \
+  /usr/share/man/man1/sesscan.1.gz /usr/share/man/man1/runpick.1.gz \
+  /usr/share/man/man1/sesscan-folder.1.gz \
   /usr/share/bash-completion/completions/sesscan /usr/share/bash-completion/completions/runpick \
-  /usr/share/doc/ibt_telemetry/formats.md /usr/share/doc/ibt_telemetry/README.md \
-  /usr/share/doc/ibt_telemetry/CHANGELOG.md \
-  /usr/share/doc/ibt_telemetry/schema/session.schema.json \
-  /usr/share/doc/ibt_telemetry/schema/lap.schema.json \
+  $doc/copyright $doc/changelog.gz $doc/THIRD-PARTY-NOTICES \
+  $doc/formats.md $doc/README.md $doc/CHANGELOG.md \
+  $doc/schema/session.schema.json $doc/schema/lap.schema.json \
   /usr/lib/libibt_telemetry.a /usr/include/telemetry/ibt_file.h \
   /usr/lib/cmake/IbtTelemetry/IbtTelemetryConfig.cmake \
   /usr/lib/cmake/IbtTelemetry/IbtTelemetryConfigVersion.cmake \
   /usr/lib/cmake/IbtTelemetry/IbtTelemetryTargets.cmake; do
   grep -qx "$f" "$work/contents" || { echo "FAIL: $f is not in the package"; fail=1; }
 done
-if dpkg-deb -f "$deb" Depends | grep -q 'libc6'; then :; else
-  echo "FAIL: Depends does not name the C library: $(dpkg-deb -f "$deb" Depends)"
+# The viewer page is a build product (tools/build-page): once built, the package carries it.
+page=$(dirname "$0")/../../viewer/dist/index.html
+if [ -f "$page" ] && ! grep -qx /usr/share/ibt-telemetry/viewer/index.html "$work/contents"; then
+  echo "FAIL: the viewer page is built but not in the package"
+  fail=1
+fi
+field() { dpkg-deb -f "$deb" "$1"; }
+field Depends | grep -q 'libc6' || { echo "FAIL: Depends does not name the C library: $(field Depends)"; fail=1; }
+field Recommends | grep -qw 'bash-completion' ||
+  { echo "FAIL: Recommends does not name bash-completion: $(field Recommends)"; fail=1; }
+
+# Debian's checks of a binary package: no error and no warning (informational notes are shown).
+if command -v lintian >/dev/null; then
+  status=0
+  lintian --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+  echo "lintian:"
+  { grep -v 'root privileges is not recommended' "$work/lintian.txt" || true; } | sed 's/^/  /'
+  [ "$status" -eq 0 ] || { echo "FAIL: lintian reports errors or warnings (above)"; fail=1; }
+else
+  echo "FAIL: lintian is not installed (tools/install-deps installs it)"
   fail=1
 fi
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the lap spans of an IBT recording: lap number, records, duration and validity.
 
 #include "telemetry/lap_spans.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the consumer project against the library and runs it on a generated recording. MODE is
 # how the consumer gets the library: package (the build installed into a fresh prefix and found
 # with find_package), subdirectory (add_subdirectory of the source tree) or fetchcontent

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The tools in BIN_DIR (those of a package, unpacked or installed) write the same documents as
-# the build's own tools, and the expected example document when the examples are at hand.
+# the build's own tools, and the expected example document when the examples are at hand; the
+# folder script of BIN_DIR finds the sesscan beside it.
 #   same_documents.sh LABEL BIN_DIR BUILD_DIR IBTGEN WORK_DIR [EXAMPLES_DIR]
 set -euo pipefail
 label=$1 bin=$2 build=$3 ibtgen=$4 work=$5 examples=${6:-}
@@ -19,6 +21,18 @@ for tool in sesscan runpick; do
     fail=1
   fi
 done
+# The folder script runs the sesscan installed beside it.
+rm -rf "$work/folder"
+mkdir -p "$work/folder"
+ln "$work/recording.ibt" "$work/folder/recording.ibt"
+"$build/src/sesscan" "$work/recording.ibt" --quiet --output "$work/sesscan.built.output.json"
+if env -u SESSCAN "$bin/sesscan-folder" "$work/folder" >/dev/null &&
+  cmp -s "$work/folder/recording.session.json" "$work/sesscan.built.output.json"; then
+  echo "$label sesscan-folder: the same document as the build's sesscan"
+else
+  echo "FAIL: $label sesscan-folder did not write the build's document"
+  fail=1
+fi
 if [ -n "$examples" ] && [ -d "$examples/recordings" ]; then
   (cd "$examples/recordings" && "$bin/sesscan" two-laps-gps.ibt 2>/dev/null) >"$work/example.json"
   if gzip -dc "$examples/expected/two-laps-gps.sesscan.out.gz" | cmp -s - "$work/example.json"; then

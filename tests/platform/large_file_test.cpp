@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Positions past 4 GiB: a sparse file with a few bytes written beyond 5 GiB, read back through the
 // reader's file input.
 

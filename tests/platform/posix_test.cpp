@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The POSIX side of the platform layer: error numbers, their kinds and texts, and the output
 // file closed through it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows side of the platform layer: error codes with the system's own texts, wide paths,
 // file identity, and the built tools as child processes (the command line in UTF-16, binary
 // standard streams, a closed standard output, a reader that goes away).
@@ -125,6 +126,24 @@ TEST(WindowsPlatform, OutputThatNamesTheRecordingIsRefused) {
     EXPECT_EQ(r.err, same) << output;
   }
   EXPECT_EQ(read_file(rec), before);
+}
+
+TEST(WindowsPlatform, PathsLongerThanMaxPath) {
+  // Wine takes long paths in either form; this checks that the prefixed form they are given in
+  // opens, creates and identifies the same files as the plain form.
+  TempDir dir;
+  std::string folder = dir.path();
+  for (const char c : {'a', 'b', 'c'}) folder += "\\" + std::string(100, c);
+  std::filesystem::create_directories(testing_support::utf8_path(folder));
+  const std::string rec = folder + "\\rec.ibt";
+  two_laps().write(rec);
+  const std::string out = folder + "/../" + std::string(100, 'c') + "/./session.json";
+  const RunOutput r = sesscan({rec, "--quiet", "--output", out});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(read_file(folder + "\\session.json").starts_with("{\n  \"laps\": [")) << r.err;
+  EXPECT_EQ(
+      sesscan({rec, "--quiet", "--output", folder + "/REC.IBT"}).err,
+      "Error: Error { kind: InvalidInput, message: \"output file is the input recording\" }\n");
 }
 
 TEST(WindowsPlatform, FoldersAndMissingFiles) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a built tool (${IBT_BIN_DIR}/<name>) as a child process, as a user would: its streams
 // captured in files (or given as they are), an optional limit on its address space, a deadline

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Command lines that name things other than a readable recording and a writable output file, run
 // through the built tools as child processes: each ends with status 1 and its error line, never
 // hangs, and leaves the recording as it was.

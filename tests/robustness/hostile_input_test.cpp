@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged and hostile recordings, run through both built tools as child processes (through their
 // run functions in this process where the system lacks POSIX process control). For each
 // recording: the exit status, the last line of standard error, a document that is valid JSON

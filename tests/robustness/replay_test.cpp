@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays the fuzz seeds (fuzz/corpus/<target>/) and every saved finding
 // (tests/robustness/regressions/<target>/) through the same harnesses the libFuzzer targets run,
 // in the ordinary build: each input must keep every promise its harness checks, within a few

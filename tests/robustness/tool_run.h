@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One run of a built tool for the hostile-input table: its exit, its streams, its time and peak
 // memory. Where the system lets a child process be limited and measured, the tool runs as one

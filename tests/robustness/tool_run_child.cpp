@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tools as child processes: at most 1 GiB of address space (or, under AddressSanitizer, no
 // single allocation over 256 MB), a deadline, and the peak resident set measured.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tools through their run functions in this process, for systems without the POSIX process
 // control that the child runs need: exit status, streams and time are checked; the peak memory
 // and a hang are not (a hang stops the whole test at ctest's time limit).

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Validates session and lap documents against the JSON Schemas, and requires the schemas to
 reject damaged copies of them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sesscan/lap_summary.h"
 
 #include <gtest/gtest.h>

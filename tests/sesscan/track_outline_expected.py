@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes expected/track_outline.txt: the "track_outline" member that sesscan must print, in the
 pretty form, for the recording that run_test.cpp builds in outline_recording(). Computed here on
 its own, from the recording's values: dead reckoning at 60 records per second from the best lap's

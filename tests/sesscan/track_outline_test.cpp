@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sesscan/track_outline.h"
 
 #include <gtest/gtest.h>

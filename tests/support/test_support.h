@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers shared by the tests: temporary folders, running a tool's run function with captured
 // streams, and the fixture writer for small recordings (ibtwrite::IbtFixture).

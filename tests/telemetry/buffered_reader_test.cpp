@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/buffered_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/dead_reckoning.h"
 
 #include <gtest/gtest.h>

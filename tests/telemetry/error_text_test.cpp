@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/error_text.h"
 
 #include <gtest/gtest.h>

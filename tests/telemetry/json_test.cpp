@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/json.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/lap_spans.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/numeric.h"
 
 #include <gtest/gtest.h>

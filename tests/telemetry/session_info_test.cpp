@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/session_info.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/text_decode.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recording generator, run as a user runs it; its recordings read back with the project's
 // own reader.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // os_error CODE: prints the description of a system error code as the tools print it, with the
 // system's own text, for comparisons that must not hard-code that text.
 

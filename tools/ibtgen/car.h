@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Cars: the performance figures the driving model needs, and the gearbox derived from them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The channels of a generated recording: the driving channels, and a few hundred further
 // channels of every type (scalars and arrays) that fill a record to the 1 to 1.5 KB of a rich

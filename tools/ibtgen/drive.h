@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The driving model. A run is laid out along the distance D driven from the pit box: lap 0 runs
 // from the box to the line, lap 1 is the out-lap that leaves the pit lane, the flying laps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ibtgen: writes a realistic IBT recording of a car lapping a generated track, the same bytes for
 // the same options. Records are streamed to the file through one large buffer; the header
 // carries the final record count, which is known before the first record is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Deterministic randomness for the generator. Everything random derives from the seed through
 // keyed streams, so that one part of a recording (a lap, a channel, the track) draws the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The session-information text: venue, run, entries and timing, in the indented key: value
 // layout the tools scan. Text is windows-1252, as in the recordings this generator imitates.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A closed race track: straights and left and right corners joined by easements, with a pit lane
 // beside the main straight. Positions along the track are lap distances s in metres, 0 at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ibtwrite/ibt_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Writes IBT recordings: the 112-byte header, the 32-byte disk header, the channel headers, the
 // session-information text and the sample records. Used by the test fixtures (small recordings

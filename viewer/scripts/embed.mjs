@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: MIT
 // Writes a copy of the built page with documents embedded, so that it opens
 // with them already loaded:
 //

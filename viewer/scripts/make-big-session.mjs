@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: MIT
 // Writes a long session document by repeating the laps of a real one, for
 // measuring how the page copes with an hour-long session.
 //

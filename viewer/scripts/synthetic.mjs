@@ -1,4 +1,5 @@
 #!/usr/bin/env node
+// SPDX-License-Identifier: MIT
 // Session and lap documents of made-up laps whose speeds are known exactly,
 // for checking the viewer's arithmetic against values worked out by hand.
 //
@@ -35,16 +36,21 @@ export function duration(stretches) {
   return stretches.reduce((a, s) => a + (s.stop ?? s.len / s.v), 0);
 }
 
-/** Speed (units per sample) at sample `r`. */
-function speedAt(stretches, r) {
+/** The stretch driven at sample `r` (the last one after the lap's end). */
+function stretchAt(stretches, r) {
   let left = r;
   for (const s of stretches) {
     const n = s.stop ?? s.len / s.v;
-    if (left < n) return s.stop ? 0 : s.v;
+    if (left < n) return s;
     left -= n;
   }
-  const last = stretches[stretches.length - 1];
-  return last.stop ? 0 : last.v;
+  return stretches[stretches.length - 1];
+}
+
+/** Speed (units per sample) at sample `r`. */
+function speedAt(stretches, r) {
+  const s = stretchAt(stretches, r);
+  return s.stop ? 0 : s.v;
 }
 
 /**
@@ -70,13 +76,15 @@ export function makeLap({
   for (let r = 0; r < count; r++) {
     const x = positionAt(start, stretches, r / slower);
     const v = speedAt(stretches, r / slower) / slower;
+    // A stretch may be driven on the brakes (`brake`: the share of full pressure).
+    const braking = stretchAt(stretches, r / slower).brake ?? 0;
     const d = Math.round(((x % 10000) + 10000) % 10000 || (r > 0 ? 10000 : 0));
     const ms = v * RATE * M_PER_UNIT;
     f -= ms * 0.00001;
     w -= ms * 0.0000005;
     const hot = 60 + Math.min(30, r / 60);
     samples.push({
-      b: v === 0 ? 10000 : 0,
+      b: v === 0 ? 10000 : Math.round(braking * 10000),
       d,
       fl: 24,
       fu: Math.round(f * 10),
@@ -205,6 +213,38 @@ export const FLYING = [
 export const OUT_LAP = [{ v: 0.25, len: 300 }];
 export const IN_LAP = [{ v: 9, len: 5400 }, { v: 3, len: 4296 }, { stop: 120 }];
 export const CUT_OFF = [{ v: 6, len: 4800 }];
+
+/**
+ * A lap of three corners, each behind a stretch on the brakes, from the line
+ * to the line (the same length as `FLYING`); `slowB` drives the middle corner
+ * at two units a sample instead of three, which loses exactly 100 samples
+ * there (1666.67 ms) and nothing anywhere else.
+ */
+export function cornersLap(slowB = false) {
+  return [
+    { v: 12, len: 1200 },
+    { v: 6, len: 300, brake: 0.8 },
+    { v: 3, len: 300 },
+    { v: 12, len: 1800 },
+    { v: 6, len: 300, brake: 0.8 },
+    { v: slowB ? 2 : 3, len: 600 },
+    { v: 12, len: 2400 },
+    { v: 6, len: 300, brake: 0.8 },
+    { v: 3, len: 300 },
+    { v: 12, len: 2496 },
+  ];
+}
+
+/** Where the middle corner of `cornersLap` lies (units of `d`), and the time it costs when slow (ms). */
+export const CORNER_B = { from: 3600, to: 4500, lossMs: (100 * 1000) / RATE };
+
+/** A session of two flying laps of `cornersLap`: the first loses time in the middle corner only. */
+export function cornersSession() {
+  return makeSession([
+    makeLap({ number: 1, stretches: cornersLap(true) }),
+    makeLap({ number: 2, stretches: cornersLap(false) }),
+  ]);
+}
 
 /** The session of the kinds: out-lap, two flying laps, in-lap, out-lap, a flying lap, a lap cut off. */
 export function stintsSession() {

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: MIT
 // The car lap by lap: fuel level and use, tyre temperatures and wear, from the
 // laps' summaries and samples (fuel `fu` x10 litres, tyre temperatures `tt`
 // x10 degrees, wear `tw` x1000 of new; wheels in the order LF, RF, LR, RR).
 import { h, cell } from './dom.js';
 import * as f from './format.js';
+
+const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
 import { LAP_KINDS } from './doc.js';
 
 export const WHEELS = ['LF', 'RF', 'LR', 'RR'];
@@ -113,7 +116,7 @@ export function carStateTable(state, laps, kinds) {
     notes.push(`Fuel use on complete laps: ${f.litres(perLap)} a lap on average.`);
     if (last && f.isNum(last.endFuel))
       notes.push(
-        `Fuel left at the end: ${f.litres(last.endFuel)}, about ${Math.floor(last.endFuel / perLap)} more laps.`,
+        `Fuel left at the end: ${f.litres(last.endFuel)}, about ${plural(Math.floor(last.endFuel / perLap), 'more lap')}.`,
       );
   }
   return h(

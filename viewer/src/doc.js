@@ -1,13 +1,7 @@
+// SPDX-License-Identifier: MIT
 // Recognising a document and reading its laps. The parsed document is never
 // modified: everything derived from it lives in separate arrays.
-
-/** Scales of the integer sample members, per kind of document. */
-export const SCALES = {
-  // sesscan: pedals x10000, angles/accelerations x1000, GPS x1e6
-  session: { dist: 10000, pedal: 10000, steer: 1000, accel: 1000, yawRate: 1000, gps: 1e6 },
-  // runpick: pedals x1000, angles/accelerations x100, GPS x1e5
-  lap: { dist: 10000, pedal: 1000, steer: 100, accel: 100, yawRate: 100, gps: 1e5 },
-};
+import { validateDocument } from './validate.js';
 
 const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 
@@ -34,7 +28,18 @@ export function parseDocument(text) {
   } catch (e) {
     throw new Error(`The file is not valid JSON (${e.message}).`, { cause: e });
   }
-  return { kind: detectKind(doc), doc };
+  return { kind: checkDocument(doc), doc };
+}
+
+/**
+ * Recognises a parsed document and checks that it is whole: returns its kind,
+ * or throws an Error that says what it is not or what it lacks. Documents from
+ * any source (a file, a recording read in the page) pass through here.
+ */
+export function checkDocument(doc) {
+  const kind = detectKind(doc);
+  validateDocument(kind, doc);
+  return kind;
 }
 
 /**
@@ -73,34 +78,6 @@ export function displayDistance(samples) {
     if (!(x[i] > x[i - 1])) x[i] = x[i - 1] + 1e-6;
   }
   return x;
-}
-
-/**
- * Columns of one lap in the units that are drawn: speed in km/h, pedals in
- * percent, steering in degrees. `x` is in the distance unit `unit` (metres
- * when the track length is known, otherwise percent of a lap).
- */
-export function lapColumns(samples, kind, unit) {
-  const sc = SCALES[kind];
-  const n = samples.length;
-  const dx = displayDistance(samples);
-  const x = new Array(n);
-  const speed = new Array(n);
-  const throttle = new Array(n);
-  const brake = new Array(n);
-  const gear = new Array(n);
-  const steer = new Array(n);
-  const rad2deg = 180 / Math.PI;
-  for (let i = 0; i < n; i++) {
-    const s = samples[i];
-    x[i] = dx[i] * unit.perD;
-    speed[i] = typeof s.s === 'number' ? s.s * 3.6 : null;
-    throttle[i] = (s.th * 100) / sc.pedal;
-    brake[i] = (s.b * 100) / sc.pedal;
-    gear[i] = s.g;
-    steer[i] = (s.st / sc.steer) * rad2deg;
-  }
-  return { n, x, speed, throttle, brake, gear, steer };
 }
 
 /** Distance unit of a document: metres from the session's track length, else percent. */
@@ -300,24 +277,31 @@ export function travelledMetres(samples) {
 }
 
 /**
- * The theoretical best: the sum of the best sector times among sectors driven
- * in full, or null when a sector has no such time. `sectors` is `bestSectors`.
+ * The theoretical best, on the basis of lap times: the sum of the best sector
+ * times among sectors driven in full, plus the time that closes the lap holding
+ * the best last sector (sector times run from a lap's first sample to its
+ * last, one sample interval short of its lap time, which runs on to the next
+ * lap's first sample). A lap that holds every best sector has its own lap time
+ * as the theoretical best. Null when a sector has no whole time.
+ * `sectors` is `bestSectors`.
  */
 export function theoreticalBest(laps, sectors) {
   if (sectors.count < 2 || sectors.best.some((i) => i < 0)) return null;
-  return sectors.best.reduce((sum, li, k) => sum + laps[li].sector_times[k], 0);
+  const sum = sectors.best.reduce((acc, li, k) => acc + laps[li].sector_times[k], 0);
+  const closer = laps[sectors.best[sectors.count - 1]];
+  return sum + closer.lap_time_ms - closer.sector_times.reduce((a, b) => a + b, 0);
 }
 
 /**
- * Sum of a lap's own sector times when every one of them is whole, else null.
- * Sector times run from the lap's first sample to its last, one sample
- * interval short of the lap time, so a lap is set against the theoretical best
- * with this sum.
+ * A lap's gap to the theoretical best (`theoreticalBest`, on the basis of lap
+ * times): its lap time minus it, for a lap whose sectors are all driven in
+ * full; else null.
  */
-export function wholeSectorSum(lap, count) {
+export function gapToTheoretical(lap, count, theoretical) {
   const st = lap.sector_times || [];
-  if (count < 2 || st.length !== count || !wholeSectors(lap, count).every(Boolean)) return null;
-  return st.reduce((a, b) => a + b, 0);
+  if (theoretical === null || count < 2 || st.length !== count) return null;
+  if (!wholeSectors(lap, count).every(Boolean)) return null;
+  return lap.lap_time_ms - theoretical;
 }
 
 /** The lap to show first: the fastest complete lap, else the document's best, else the first. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers for building elements.
 function fill(el, attrs, children) {
   if (attrs) {

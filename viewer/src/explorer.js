@@ -1,15 +1,21 @@
+// SPDX-License-Identifier: MIT
 // One lap (and optionally a second one) as traces, a map and a readout of the
 // values at the hovered distance.
 import { h } from './dom.js';
 import { TraceCharts } from './charts.js';
 import { TrackMap } from './map.js';
-import { SCALES, nearestIndex, nearestOnLap } from './doc.js';
+import { ChannelChooser, chosenChannels } from './channel-chooser.js';
+import { lossRate } from './corners.js';
+import { GgDiagram } from './gg.js';
+import { download, fileName, viewPicture } from './export.js';
+import { nearestIndex, nearestOnLap } from './doc.js';
+import { G, SCALES, channelsIn } from './channels.js';
 import * as f from './format.js';
 
 /** Rows of the readout for one sample, formatted from the document's values. */
 export function sampleReadout(sample, kind, unit) {
   const sc = SCALES[kind];
-  const dFrac = sample.d / sc.dist;
+  const dFrac = sample.d / sc.d;
   const dist = unit.lengthM
     ? `${f.metres(dFrac * unit.lengthM)} · ${f.pctOfFraction(dFrac, 2)}`
     : f.pctOfFraction(dFrac, 2);
@@ -17,17 +23,17 @@ export function sampleReadout(sample, kind, unit) {
     ['time', 'Time in lap', f.lapTime(sample.ts)],
     ['distance', 'Lap distance', dist],
     ['speed', 'Speed', `${f.kmh(sample.s)} · ${f.ms(sample.s)}`],
-    ['throttle', 'Throttle', f.pct((sample.th * 100) / sc.pedal)],
-    ['brake', 'Brake', f.pct((sample.b * 100) / sc.pedal)],
+    ['throttle', 'Throttle', f.pct((sample.th * 100) / sc.th)],
+    ['brake', 'Brake', f.pct((sample.b * 100) / sc.b)],
     ['gear', 'Gear', f.gear(sample.g)],
     ['rpm', 'Engine', f.rpm(sample.r)],
     [
       'steer',
       'Steering',
-      `${f.degrees(sample.st / sc.steer)} · ${(sample.st / sc.steer).toFixed(3)} rad`,
+      `${f.degrees(sample.st / sc.st)} · ${(sample.st / sc.st).toFixed(3)} rad`,
     ],
-    ['latg', 'Lateral', f.g(sample.la / sc.accel / 9.81)],
-    ['longg', 'Longitudinal', f.g(sample.lo / sc.accel / 9.81)],
+    ['latg', 'Lateral', f.g(sample.la / sc.la / G)],
+    ['longg', 'Longitudinal', f.g(sample.lo / sc.lo / G)],
   ];
 }
 
@@ -46,8 +52,10 @@ export class LapExplorer {
    * @param {HTMLElement} container
    * @param {{unit: object}} opts
    */
-  constructor(container, { unit }) {
+  constructor(container, { unit, onZoom, fileBase = () => 'view' }) {
     this.unit = unit;
+    this.fileBase = fileBase;
+    this.warningEl = h('div', { class: 'explorer-warning' });
     this.sourceSelect = h('select', {
       class: 'map-source',
       'aria-label': 'Map',
@@ -56,6 +64,7 @@ export class LapExplorer {
     const chartsEl = h('div', { class: 'charts' });
     const mapEl = h('div', { class: 'map-box' });
     this.readoutEl = h('div', { class: 'readout', dataset: { index: '' } });
+    const ggEl = h('div');
     this.carsKey = h(
       'div',
       { class: 'map-cars hint', hidden: true },
@@ -64,21 +73,33 @@ export class LapExplorer {
       h('i', { class: 'car-ref' }),
       'the reference at the same time into the lap',
     );
+    this.chooser = new ChannelChooser(() => this.redraw());
     const zoomHint = h(
       'div',
-      { class: 'hint' },
+      { class: 'hint chart-tools' },
+      this.chooser.el,
       'Drag across a trace to zoom in, double-click to see the whole lap. ',
       h(
         'button',
         { type: 'button', class: 'link', onclick: () => this.charts.resetZoom() },
         'Whole lap',
       ),
+      h(
+        'button',
+        {
+          type: 'button',
+          class: 'link export-png',
+          title: 'the traces, the map and the g-g diagram as one picture',
+          onclick: () => this.exportPicture(),
+        },
+        'Save the view as PNG',
+      ),
     );
     container.append(
-      h(
+      (this.root = h(
         'div',
         { class: 'explorer' },
-        h('div', { class: 'explorer-charts' }, zoomHint, chartsEl),
+        h('div', { class: 'explorer-charts' }, this.warningEl, zoomHint, chartsEl),
         h(
           'div',
           { class: 'explorer-side' },
@@ -86,32 +107,52 @@ export class LapExplorer {
           mapEl,
           this.carsKey,
           this.readoutEl,
+          ggEl,
         ),
-      ),
+      )),
     );
-    this.charts = new TraceCharts(chartsEl, { onHover: (x) => this.hover(x) });
-    this.map = new TrackMap(mapEl);
+    // A zoom of the traces zooms the map onto the same stretch of the lap.
+    const lapFraction = (v) => v / unit.perD / 10000;
+    this.charts = new TraceCharts(chartsEl, {
+      onHover: (x) => this.hover(x),
+      onZoom: (zoom) => {
+        this.zoom = zoom;
+        this.map.setFocus(zoom ? zoom.map(lapFraction) : null);
+        this.showGg();
+        if (onZoom) onZoom(zoom);
+      },
+    });
+    // A click on the map zooms the traces onto the stretch of the lap around that point.
+    this.map = new TrackMap(mapEl, { onPick: (fraction) => this.zoomAround(fraction) });
+    this.gg = new GgDiagram(ggEl);
     this.renderReadout(null);
+  }
+
+  async exportPicture() {
+    download(`${fileName(this.fileBase(), 'view')}.png`, await viewPicture(this.root));
+  }
+
+  /** The g-g diagram of the shown lap and its reference, over the stretch in view. */
+  showGg() {
+    if (!this.data) return;
+    this.gg.show({ main: this.data.main, compare: this.data.compare, range: this.zoom });
   }
 
   /**
    * @param {{main: Lap, compare: Lap|null, delta: object|null,
    *          zones: Array<[number, number]>, sectors: Array<{x: number, label: string}>,
-   *          sources: object[]}} data
+   *          sources: object[], warning?: HTMLElement|null, zoom?: [number, number]|null}} data
    *   A Lap is {label, kind ('session'|'lap': the scales of its samples), foreign (from
    *   another document than the positions), samples, cols};
    *   `delta` is {x, seconds, ms, final, offset} on the main lap's distance (chart units).
    */
   show(data) {
     this.data = data;
-    this.charts.setData({
-      unit: this.unit,
-      main: data.main,
-      compare: data.compare,
-      delta: data.delta,
-      zones: data.zones,
-      sectors: data.sectors,
-    });
+    this.warningEl.replaceChildren(...(data.warning ? [data.warning] : []));
+    this.chooser.setAvailable(channelsIn(data.main.samples, data.main.kind));
+    this.zoom = data.zoom || null;
+    this.redraw();
+    this.showGg();
     const prev = this.sourceSelect.value;
     this.sourceSelect.replaceChildren(
       ...data.sources.map((s) => h('option', { value: s.id }, s.label)),
@@ -125,18 +166,54 @@ export class LapExplorer {
     this.renderReadout(null);
   }
 
+  /** Draws the traces of the data shown, with the channels chosen now, keeping the zoom. */
+  redraw() {
+    const data = this.data;
+    if (!data) return;
+    const available = channelsIn(data.main.samples, data.main.kind).map((c) => c.id);
+    this.charts.setData({
+      zoom: this.zoom,
+      unit: this.unit,
+      main: data.main,
+      compare: data.compare,
+      others: data.others || [],
+      delta: data.delta,
+      zones: data.zones,
+      sectors: data.sectors,
+      channels: chosenChannels().filter((id) => available.includes(id)),
+    });
+  }
+
   source() {
     return this.data.sources.find((s) => s.id === this.sourceSelect.value) || null;
   }
 
   showSource() {
     const s = this.source();
-    this.map.setPath(s ? s.path : null);
+    // The lap's line coloured by the time won or lost against the reference, when there is one.
+    if (this.data.delta !== this.gainOf) {
+      this.gainOf = this.data.delta;
+      this.gain = this.data.delta ? lossRate(this.data.delta.raw) : null;
+    }
+    this.map.show({ path: s ? s.path : null, gain: this.gain, reason: this.data.noMap || null });
     this.hover(this.lastX ?? null);
   }
 
   zoomTo(a, b) {
     this.charts.zoomTo(a, b);
+  }
+
+  /**
+   * Zooms onto a stretch of 4 % of a lap around a lap fraction, on the copy of that place
+   * nearest the middle of the shown lap.
+   */
+  zoomAround(fraction) {
+    const lap = 10000 * this.unit.perD;
+    const [lo, hi] = this.charts.mainRange || [0, lap];
+    let at = fraction * lap;
+    while (at < lo) at += lap;
+    while (at > hi) at -= lap;
+    this.zoomTo(at - lap * 0.02, at + lap * 0.02);
   }
 
   /** Place of a sample on the map; a sample without positions of this kind goes where the main lap was at its lap distance. */
@@ -156,8 +233,8 @@ export class LapExplorer {
       return;
     }
     const picks = [];
-    for (const role of ['main', 'compare']) {
-      const lap = this.data[role];
+    for (const role of this.roles()) {
+      const lap = this.lapOf(role);
       if (!lap) continue;
       const xs = lap.cols.x;
       const n = xs.length;
@@ -193,6 +270,20 @@ export class LapExplorer {
     this.map.setMarkers(markers);
   }
 
+  /** The laps drawn: 'main', 'compare' (the reference) and 'other0', 'other1' (further laps). */
+  roles() {
+    const d = this.data;
+    return [
+      'main',
+      ...(d.compare ? ['compare'] : []),
+      ...(d.others || []).map((_, k) => `other${k}`),
+    ];
+  }
+
+  lapOf(role) {
+    return role.startsWith('other') ? this.data.others[Number(role.slice(5))] : this.data[role];
+  }
+
   renderReadout(x, picks = [], delta = null) {
     const el = this.readoutEl;
     el.dataset.index = '';
@@ -207,9 +298,9 @@ export class LapExplorer {
     const byRole = Object.fromEntries(picks.map((p) => [p.role, p]));
     if (byRole.main) el.dataset.index = String(byRole.main.index);
     if (byRole.compare) el.dataset.compareIndex = String(byRole.compare.index);
-    const roles = this.data.compare ? ['main', 'compare'] : ['main'];
+    const roles = this.roles();
     const rows = roles.map((r) =>
-      byRole[r] ? sampleReadout(byRole[r].sample, this.data[r].kind, this.unit) : null,
+      byRole[r] ? sampleReadout(byRole[r].sample, this.lapOf(r).kind, this.unit) : null,
     );
     const labels = sampleReadout(
       { d: 0, ts: 0, s: 0, th: 0, b: 0, g: 0, r: 0, st: 0, la: 0, lo: 0 },
@@ -245,7 +336,7 @@ export class LapExplorer {
             'tr',
             null,
             h('th', null, ''),
-            ...roles.map((r) => h('th', { class: `lap-${r}` }, this.data[r].label)),
+            ...roles.map((r) => h('th', { class: `lap-${r}` }, this.lapOf(r).label)),
           ),
         ),
         h(

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number formatting for the units a driver reads. Every function takes a value
 // exactly as it appears in a document (or derived from one) and returns text;
 // nothing here changes the document.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lap times across the session, in driving order: complete laps joined by a
 // line (consistency), the other laps as open marks, the fastest complete lap
 // and the theoretical best as level lines.

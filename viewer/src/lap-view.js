@@ -1,10 +1,12 @@
+// SPDX-License-Identifier: MIT
 // The lap document: its identity, summary, path and traces.
 import { h, cell, headerItem } from './dom.js';
 import * as f from './format.js';
 import { LAP_KINDS, LAP_KIND_RULE, distanceUnit } from './doc.js';
 import { LapExplorer, tracesSection } from './explorer.js';
 import { gpsSource, xySource } from './positions.js';
-import { ReferenceSelect, chartLap, lapsOf } from './reference.js';
+import { OverlaySelects, ReferenceSelect, chartLap, lapsOf } from './reference.js';
+import { CornerPanel } from './corner-table.js';
 
 export class LapView {
   /**
@@ -16,8 +18,11 @@ export class LapView {
     container,
     doc,
     library = { entries: [{ name: 'document', kind: 'lap', doc }], self: 0 },
+    saved = {},
   ) {
     this.doc = doc;
+    // The user's choices (reference, zoom), kept by the page for when this document is shown again.
+    this.saved = saved;
     this.library = library;
     this.entry = library.entries[library.self];
     this.root = h('div', { class: 'view view-lap' });
@@ -30,12 +35,27 @@ export class LapView {
       return;
     }
     const explorerEl = h('div');
+    const fileBase = () => this.entry.name;
+    this.corners = new CornerPanel({
+      zoom: (a, b) => this.explorer.zoomTo(a * this.unit.perD, b * this.unit.perD),
+      fileBase,
+    });
     // Against a lap of another open document: a session, or another driver's lap.
-    this.reference = new ReferenceSelect(library, false, () => this.draw());
+    this.reference = new ReferenceSelect(
+      library,
+      false,
+      () => {
+        this.saved.zoom = null;
+        this.draw();
+      },
+      saved,
+    );
+    this.overlays = new OverlaySelects(library, () => this.draw(), saved);
     this.root.append(
       tracesSection(
         [
           this.reference.label(),
+          library.entries.length > 1 ? this.overlays.label() : null,
           library.entries.length < 2
             ? h(
                 'span',
@@ -46,8 +66,13 @@ export class LapView {
         ],
         explorerEl,
       ),
+      this.corners.el,
     );
-    this.explorer = new LapExplorer(explorerEl, { unit: this.unit });
+    this.explorer = new LapExplorer(explorerEl, {
+      unit: this.unit,
+      fileBase,
+      onZoom: (zoom) => (this.saved.zoom = zoom),
+    });
     this.sources = [];
     // GPS first when the document has it, else the dead-reckoned x/y.
     if (doc.coordinateSystem === 'gps') {
@@ -61,8 +86,32 @@ export class LapView {
 
   draw() {
     const main = chartLap(this.entry, 0, this.unit, `Lap ${this.doc.lapNumber}`, false);
-    const { compare, delta } = this.reference.against(main, 0, this.unit);
-    this.explorer.show({ main, compare, delta, zones: [], sectors: [], sources: this.sources });
+    const zoom = this.saved.zoom;
+    const against = this.reference.against(main, 0, this.unit);
+    const ref = against.ref;
+    this.explorer.show({
+      main,
+      compare: against.compare,
+      others: this.overlays.laps(this.unit, [
+        `${this.library.self}:0`,
+        ref ? `${ref.doc}:${ref.lap}` : null,
+      ]),
+      delta: against.delta,
+      zones: [],
+      sectors: [],
+      sources: this.sources,
+      noMap: this.sources.length
+        ? null
+        : 'No map: this lap document has neither GPS nor dead-reckoned positions.',
+      zoom,
+      warning: this.reference.warning(against, () => this.draw()),
+    });
+    this.corners.show({
+      main,
+      compare: against.compare,
+      delta: against.delta,
+      unit: this.unit,
+    });
   }
 
   header() {
@@ -108,6 +157,7 @@ export class LapView {
             )
           : null,
       ),
+      this.library.docActions?.(this.entry),
     );
   }
 

@@ -1,6 +1,17 @@
+// SPDX-License-Identifier: MIT
 // A lap path or track outline on a canvas, at one scale for both axes, with
 // markers for the hovered samples.
 import { h } from './dom.js';
+
+/** Colour of a time won (negative) or lost, by its size against `scale`: pale grey to green or red. */
+export function gainColor(ms, scale) {
+  if (ms === null || !Number.isFinite(ms)) return 'rgb(221,221,221)';
+  const t = Math.min(1, Math.abs(ms) / Math.max(scale, 1e-9));
+  const mix = (a, b) => Math.round(a + (b - a) * t);
+  return ms < 0
+    ? `rgb(${mix(235, 26)},${mix(235, 152)},${mix(235, 80)})`
+    : `rgb(${mix(235, 215)},${mix(235, 25)},${mix(235, 28)})`;
+}
 
 const STOPS = [
   [0, [44, 123, 182]],
@@ -9,7 +20,7 @@ const STOPS = [
   [0.75, [253, 174, 97]],
   [1, [215, 25, 28]],
 ];
-const BUCKETS = 48;
+const BUCKETS = 49;
 
 /** Colour of a value t in 0..1 on the speed scale (slow blue to fast red). */
 export function speedColor(t) {
@@ -46,8 +57,24 @@ function niceLength(target) {
   return p;
 }
 
+/** Whether a lap fraction lies within [a, b] (fractions that may run past either end of the lap). */
+function withinLap(v, a, b) {
+  if (b - a >= 1) return true;
+  const lo = a - Math.floor(a);
+  const hi = lo + (b - a);
+  const w = v - Math.floor(v);
+  return (w >= lo && w <= hi) || (w + 1 >= lo && w + 1 <= hi);
+}
+
 export class TrackMap {
-  constructor(container) {
+  /**
+   * @param {HTMLElement} container
+   * @param {{onPick?: (fraction: number) => void}} opts `onPick` gets the lap fraction of the
+   *   point of the path nearest to a click
+   */
+  constructor(container, { onPick } = {}) {
+    this.focus = null;
+    this.onPick = onPick;
     this.base = h('canvas', { class: 'map-base' });
     this.top = h('canvas', { class: 'map-top' });
     this.legend = h('div', { class: 'map-legend' });
@@ -63,6 +90,38 @@ export class TrackMap {
       this.draw();
     });
     this.ro.observe(this.root);
+    this.top.addEventListener('click', (e) => this.pick(e));
+  }
+
+  /** Shows only the part of the path between two lap fractions (null: all of it). */
+  setFocus(range) {
+    const same =
+      range === this.focus ||
+      (range && this.focus && range[0] === this.focus[0] && range[1] === this.focus[1]);
+    if (same) return;
+    this.focus = range;
+    this.draw();
+  }
+
+  pick(e) {
+    const p = this.path;
+    const v = this.view;
+    if (!this.onPick || !p || !v || !p.dist) return;
+    const r = this.top.getBoundingClientRect();
+    const cx = e.clientX - r.left;
+    const cy = e.clientY - r.top;
+    let best = -1;
+    let gap = Infinity;
+    for (let i = 0; i < p.xs.length; i++) {
+      if (!Number.isFinite(p.xs[i]) || !Number.isFinite(p.ys[i])) continue;
+      const [x, y] = v.toPx(p.xs[i], p.ys[i]);
+      const g = Math.hypot(x - cx, y - cy);
+      if (g < gap) {
+        gap = g;
+        best = i;
+      }
+    }
+    if (best >= 0 && gap <= 20) this.onPick(p.dist[best]);
   }
 
   /**
@@ -71,13 +130,80 @@ export class TrackMap {
    *   xs/ys in world units with y pointing up; speeds in km/h colour the path.
    */
   setPath(path) {
+    this.show({ path, gain: this.gain, reason: this.reason });
+  }
+
+  /**
+   * Shows a path (or none), drawn once for all three:
+   * `gain` colours the path by the time won or lost against a reference,
+   * `{at(fraction) => ms lost per 1 % of a lap (negative: won), scale}`, or null
+   * (by speed); `reason` is a plain sentence shown in place of the map when there
+   * is no path, saying why there is none.
+   */
+  show({ path, gain = null, reason = null }) {
     this.markers = [];
-    if (path === this.path) {
+    if (path === this.path && gain === this.gain && reason === this.reason) {
       this.drawMarkers();
       return;
     }
     this.path = path;
+    this.gain = gain;
+    this.reason = reason;
     this.draw();
+  }
+
+  /**
+   * How the path is coloured: `{kind, bucket(i), colour(bucket), legend}`, by time against the
+   * reference when there is one and the path knows its lap distances, else by speed; null for
+   * a plain line.
+   */
+  colouring(p) {
+    const n = p.xs.length;
+    if (this.gain && p.dist) {
+      const { at, scale } = this.gain;
+      const half = (BUCKETS - 1) / 2;
+      const values = new Float64Array(n);
+      for (let i = 0; i < n; i++) values[i] = at(p.dist[i]);
+      const grad = h('span', { class: 'gradient' });
+      grad.style.background = `linear-gradient(to right, ${gainColor(-scale, scale)}, ${gainColor(0, scale)}, ${gainColor(scale, scale)})`;
+      return {
+        kind: 'time',
+        bucket: (i) =>
+          Number.isFinite(values[i])
+            ? Math.round(half + Math.max(-1, Math.min(1, values[i] / scale)) * half)
+            : Math.round(half),
+        colour: (b) => gainColor(((b - half) / half) * scale, scale),
+        legend: [
+          h('span', null, `gaining ${(scale / 1000).toFixed(3)} s`),
+          grad,
+          h('span', null, `losing ${(scale / 1000).toFixed(3)} s per 1 % of the lap`),
+        ],
+      };
+    }
+    if (!p.speeds) return null;
+    let lo = Infinity;
+    let hi = -Infinity;
+    for (let i = 0; i < n; i++) {
+      const s = p.speeds[i];
+      if (Number.isFinite(s)) {
+        if (s < lo) lo = s;
+        if (s > hi) hi = s;
+      }
+    }
+    const span = hi > lo ? hi - lo : 1;
+    const grad = h('span', { class: 'gradient' });
+    grad.style.background = `linear-gradient(to right, ${[0, 0.25, 0.5, 0.75, 1].map(speedColor).join(',')})`;
+    return {
+      kind: 'speed',
+      bucket: (i) =>
+        Number.isFinite(p.speeds[i])
+          ? Math.min(BUCKETS - 1, Math.floor(((p.speeds[i] - lo) / span) * BUCKETS))
+          : 0,
+      colour: (b) => speedColor((b + 0.5) / BUCKETS),
+      legend: Number.isFinite(lo)
+        ? [h('span', null, `${lo.toFixed(0)} km/h`), grad, h('span', null, `${hi.toFixed(0)} km/h`)]
+        : [],
+    };
   }
 
   /** @param {Array<{x: number, y: number, kind: 'main'|'compare'}>} markers world coordinates */
@@ -103,16 +229,24 @@ export class TrackMap {
     let maxX = -Infinity;
     let minY = Infinity;
     let maxY = -Infinity;
+    const focus = this.focus && p.dist ? this.focus : null;
     for (let i = 0; i < p.xs.length; i++) {
       const x = p.xs[i];
       const y = p.ys[i];
       if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
+      if (focus && !withinLap(p.dist[i], focus[0], focus[1])) continue;
       if (x < minX) minX = x;
       if (x > maxX) maxX = x;
       if (y < minY) minY = y;
       if (y > maxY) maxY = y;
     }
-    if (!Number.isFinite(minX)) return;
+    if (!Number.isFinite(minX) || (focus && maxX - minX < 1e-9 && maxY - minY < 1e-9)) {
+      if (focus) {
+        this.focus = null;
+        this.layout();
+      }
+      return;
+    }
     const pad = 16;
     const spanX = Math.max(maxX - minX, 1e-12);
     const spanY = Math.max(maxY - minY, 1e-12);
@@ -140,54 +274,68 @@ export class TrackMap {
     const v = this.view;
     if (!p || !v) {
       this.root.dataset.empty = 'true';
+      if (this.reason) this.legend.append(h('span', { class: 'map-reason' }, this.reason));
       this.drawMarkers();
       return;
     }
     this.root.dataset.empty = 'false';
+    this.root.dataset.colours = '';
+    this.root.dataset.colouring = 'none';
     ctx.setTransform(v.dpr, 0, 0, v.dpr, 0, 0);
     ctx.lineJoin = 'round';
     ctx.lineCap = 'round';
     const n = p.xs.length;
-    if (p.speeds) {
-      let lo = Infinity;
-      let hi = -Infinity;
-      for (let i = 0; i < n; i++) {
-        const s = p.speeds[i];
-        if (Number.isFinite(s)) {
-          if (s < lo) lo = s;
-          if (s > hi) hi = s;
-        }
-      }
-      const span = hi > lo ? hi - lo : 1;
+    const colouring = this.colouring(p);
+    if (colouring) {
+      // Segments between points at least a pixel apart, gathered by colour: a lap of ten
+      // thousand samples is drawn as a few hundred strokes' worth of lines.
       const buckets = Array.from({ length: BUCKETS }, () => []);
-      for (let i = 1; i < n; i++) {
-        const s = p.speeds[i];
-        const b = Number.isFinite(s)
-          ? Math.min(BUCKETS - 1, Math.floor(((s - lo) / span) * BUCKETS))
-          : 0;
-        buckets[b].push(i);
+      let prev = -1;
+      let px = NaN;
+      let py = NaN;
+      for (let i = 0; i < n; i++) {
+        if (!Number.isFinite(p.xs[i]) || !Number.isFinite(p.ys[i])) {
+          prev = -1;
+          continue;
+        }
+        const [x, y] = v.toPx(p.xs[i], p.ys[i]);
+        if (prev >= 0 && Math.abs(x - px) < 1 && Math.abs(y - py) < 1 && i < n - 1) continue;
+        if (prev >= 0) buckets[colouring.bucket(i)].push(px, py, x, y);
+        prev = i;
+        px = x;
+        py = y;
       }
       ctx.lineWidth = 3;
-      buckets.forEach((idx, b) => {
-        if (!idx.length) return;
-        ctx.strokeStyle = speedColor((b + 0.5) / BUCKETS);
+      buckets.forEach((seg, b) => {
+        if (!seg.length) return;
+        ctx.strokeStyle = colouring.colour(b);
         ctx.beginPath();
-        for (const i of idx) {
-          if (![p.xs[i - 1], p.ys[i - 1], p.xs[i], p.ys[i]].every(Number.isFinite)) continue;
-          ctx.moveTo(...v.toPx(p.xs[i - 1], p.ys[i - 1]));
-          ctx.lineTo(...v.toPx(p.xs[i], p.ys[i]));
+        for (let k = 0; k < seg.length; k += 4) {
+          ctx.moveTo(seg[k], seg[k + 1]);
+          ctx.lineTo(seg[k + 2], seg[k + 3]);
         }
         ctx.stroke();
       });
-      if (Number.isFinite(lo)) {
-        const grad = h('span', { class: 'gradient' });
-        grad.style.background = `linear-gradient(to right, ${[0, 0.25, 0.5, 0.75, 1].map(speedColor).join(',')})`;
-        this.legend.append(
-          h('span', null, `${lo.toFixed(0)} km/h`),
-          grad,
-          h('span', null, `${hi.toFixed(0)} km/h`),
-        );
+      this.legend.append(...colouring.legend);
+      // The colour of the path at each twentieth of the lap, for whoever reads the page.
+      if (p.dist) {
+        // The point nearest the middle of each twentieth, in one pass.
+        const pick = new Array(20).fill(-1);
+        const gap = new Array(20).fill(Infinity);
+        for (let i = 0; i < n; i++) {
+          const f = p.dist[i] - Math.floor(p.dist[i]);
+          const k = Math.min(19, Math.floor(f * 20));
+          const g = Math.abs(f - (k + 0.5) / 20);
+          if (g < gap[k]) {
+            gap[k] = g;
+            pick[k] = i;
+          }
+        }
+        this.root.dataset.colours = pick
+          .map((i) => (i >= 0 ? colouring.colour(colouring.bucket(i)) : ''))
+          .join(' ');
       }
+      this.root.dataset.colouring = colouring.kind;
     } else {
       ctx.strokeStyle = '#444';
       ctx.lineWidth = 4;

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: MIT
 // Positions for the map: GPS projected to metres, dead-reckoned x/y, and the
 // session's track outline.
-import { SCALES, nearestOnLap, travelledMetres } from './doc.js';
+import { nearestOnLap, travelledMetres } from './doc.js';
+import { SCALES } from './channels.js';
 import { polylineLength } from './map.js';
 
 const M_PER_DEG_LAT = 110574;
@@ -21,7 +23,7 @@ export function hasXY(samples) {
  * for both axes near the origin's latitude.
  */
 export function gpsProjection(samples, kind) {
-  const sc = SCALES[kind].gps;
+  const sc = SCALES[kind].lt;
   const first = samples.find((s) => typeof s.lt === 'number' && typeof s.ln === 'number');
   if (!first) return null;
   const lat0 = first.lt / sc;
@@ -30,9 +32,14 @@ export function gpsProjection(samples, kind) {
   // A sample of another document is read with that document's scale.
   return (s, sampleKind = kind) => {
     if (typeof s.lt !== 'number' || typeof s.ln !== 'number') return null;
-    const k = SCALES[sampleKind].gps;
+    const k = SCALES[sampleKind].lt;
     return { x: (s.ln / k - lon0) * kx, y: (s.lt / k - lat0) * M_PER_DEG_LAT };
   };
+}
+
+/** The lap distance of every sample as a fraction of a lap. */
+function lapFractions(samples) {
+  return samples.map((s) => s.d / 10000);
 }
 
 function speedsKmh(samples) {
@@ -73,6 +80,7 @@ export function gpsSource(samples, kind) {
       xs: pts.map((p) => (p ? p.x : NaN)),
       ys: pts.map((p) => (p ? p.y : NaN)),
       speeds: speedsKmh(samples),
+      dist: lapFractions(samples),
       metresPerUnit: 1,
       estimated: false,
       caption: 'GPS positions',
@@ -96,6 +104,7 @@ export function xySource(samples) {
       xs,
       ys,
       speeds: speedsKmh(samples),
+      dist: lapFractions(samples),
       metresPerUnit: len > 0 && metres > 0 ? metres / len : null,
       estimated: true,
       caption: 'dead-reckoned positions (scale estimated from speed)',
@@ -137,9 +146,56 @@ export function outlineSource(outline, bestLap) {
     path: {
       xs,
       ys,
+      dist,
       metresPerUnit: len > 0 && metres > 0 ? metres / len : null,
       estimated: true,
       caption: `track outline, ${pts.length} points${coverage < 0.9 ? `, covering ${Math.round(coverage * 100)} % of a lap` : ''} (scale estimated from speed)`,
+    },
+    locate: (sample) => {
+      const { index, gap } = nearestOnLap(dist, sample.d / 10000, 1);
+      return index >= 0 && gap <= 0.005 ? { x: xs[index], y: ys[index] } : null;
+    },
+  };
+}
+
+/**
+ * Map source for a document without GPS: the path of one lap worked out from
+ * its samples (dead reckoning: the heading `yw` and the speed, over the time
+ * between samples), or null when the samples carry no heading. A sample of any
+ * lap is placed at the point of this lap nearest to its lap distance.
+ */
+export function deadReckoningSource(lap, kind, what) {
+  const samples = lap.samples;
+  if (!samples.some((s) => typeof s.yw === 'number')) return null;
+  const k = SCALES[kind].yw;
+  const xs = new Float64Array(samples.length);
+  const ys = new Float64Array(samples.length);
+  const dist = new Float64Array(samples.length);
+  let x = 0;
+  let y = 0;
+  for (let i = 0; i < samples.length; i++) {
+    const s = samples[i];
+    if (i > 0) {
+      const heading = (typeof s.yw === 'number' ? s.yw : 0) / k;
+      const step = ((typeof s.s === 'number' ? s.s : 0) * (s.ts - samples[i - 1].ts)) / 1000;
+      x += Math.cos(heading) * step;
+      y += Math.sin(heading) * step;
+    }
+    xs[i] = x;
+    ys[i] = y;
+    dist[i] = s.d / 10000;
+  }
+  return {
+    id: 'dead-reckoning',
+    label: `Dead reckoning (${what})`,
+    path: {
+      xs,
+      ys,
+      speeds: speedsKmh(samples),
+      dist,
+      metresPerUnit: 1,
+      estimated: true,
+      caption: `worked out from the heading and speed of ${what} (no GPS in this document)`,
     },
     locate: (sample) => {
       const { index, gap } = nearestOnLap(dist, sample.d / 10000, 1);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The session document: header, lap times across the session, laps table,
 // traces of a chosen lap against a reference, braking zones and the car's state.
 import { h, cell, headerItem } from './dom.js';
@@ -9,26 +10,30 @@ import {
   bestSectors,
   distanceUnit,
   fastestCompleteIndex,
+  gapToTheoretical,
   initialLapIndex,
   sectorBoundarySamples,
   theoreticalBest,
   trailShare,
-  wholeSectorSum,
   wholeSectors,
 } from './doc.js';
 import { LapExplorer, tracesSection } from './explorer.js';
-import { gpsSource, hasGps, outlineSource } from './positions.js';
-import { ReferenceSelect, chartLap, lapText, lapsOf } from './reference.js';
+import { deadReckoningSource, gpsSource, hasGps, outlineSource } from './positions.js';
+import { OverlaySelects, ReferenceSelect, chartLap, lapText, lapsOf } from './reference.js';
 import { lapTimeChart } from './lap-chart.js';
 import { carState, carStateTable } from './car-state.js';
+import { CornerPanel } from './corner-table.js';
+import { downloadCsv, fileName } from './export.js';
 
 const speedCell = (v) =>
   cell(h('span', null, f.kmh(v), h('small', null, f.ms(v))), v, { class: 'num' });
 
 const THEORETICAL_RULE =
-  'Theoretical best: the sum of the best time of each sector, taken only from sectors driven in full. ' +
-  'A lap is set against it with the sum of its own sector times, which run from its first sample to its last, ' +
-  'one sample interval short of the lap time.';
+  'Theoretical best: the sum of the best time of each sector, taken only from sectors driven in full, ' +
+  "stated as a lap time. Sector times run from a lap's first sample to its last, one sample interval " +
+  'short of the lap time, so the interval that closes the lap holding the best last sector is added: ' +
+  'a lap that holds every best sector has its own lap time as the theoretical best. ' +
+  "A lap's gap to it is its lap time minus the theoretical best (laps whose sectors are all driven in full).";
 
 const KIND_ORDER = { complete: 0, out: 1, in: 2, incomplete: 3 };
 
@@ -42,8 +47,11 @@ export class SessionView {
     container,
     doc,
     library = { entries: [{ name: 'document', kind: 'session', doc }], self: 0 },
+    saved = {},
   ) {
     this.doc = doc;
+    // The user's choices (lap, reference, zoom), kept by the page for when this document is shown again.
+    this.saved = saved;
     this.library = library;
     this.entry = library.entries[library.self];
     this.root = h('div', { class: 'view view-session' });
@@ -57,7 +65,10 @@ export class SessionView {
     this.sectors = bestSectors(doc.laps);
     this.theoretical = theoreticalBest(doc.laps, this.sectors);
     this.car = carState(doc.laps);
-    this.chosen = initialLapIndex(doc, this.kinds);
+    this.chosen =
+      Number.isInteger(saved.lap) && saved.lap < doc.laps.length
+        ? saved.lap
+        : initialLapIndex(doc, this.kinds);
     this.gps = new Map();
     this.sort = { col: null, dir: 1 };
 
@@ -87,14 +98,31 @@ export class SessionView {
     this.lapSelect.append(
       ...this.laps.map((l, i) => h('option', { value: String(i) }, lapText(l, i === this.fastest))),
     );
-    this.reference = new ReferenceSelect(library, true, () => this.choose(this.chosen));
+    this.reference = new ReferenceSelect(
+      library,
+      true,
+      () => {
+        this.saved.zoom = null;
+        this.choose(this.chosen);
+      },
+      saved,
+    );
+    this.overlays = new OverlaySelects(library, () => this.choose(this.chosen), saved);
     const explorerEl = h('div');
     this.zonesEl = h('section', { class: 'zones' });
+    const fileBase = () => `${this.entry.name}-lap${this.doc.laps[this.chosen].lap_number}`;
+    this.corners = new CornerPanel({
+      zoom: (a, b) => this.explorer.zoomTo(a * this.unit.perD, b * this.unit.perD),
+      fileBase,
+    });
     this.root.append(
       tracesSection(
         [
           h('label', null, 'Lap ', this.lapSelect),
+          // What the page can do with the chosen lap of a recording it opened (a lap document).
+          (this.lapActionsEl = h('span', { class: 'lap-actions' })),
           this.reference.label(),
+          this.overlays.label(),
           h(
             'span',
             { class: 'legend-note' },
@@ -106,11 +134,17 @@ export class SessionView {
         ],
         explorerEl,
       ),
+      this.corners.el,
       this.zonesEl,
       carStateTable(this.car, doc.laps, this.kinds),
     );
-    this.explorer = new LapExplorer(explorerEl, { unit: this.unit });
+    this.explorer = new LapExplorer(explorerEl, {
+      unit: this.unit,
+      fileBase,
+      onZoom: (zoom) => (this.saved.zoom = zoom),
+    });
     this.outline = outlineSource(doc.track_outline, this.best >= 0 ? doc.laps[this.best] : null);
+    this.reckoned = new Map();
     this.choose(this.chosen);
   }
 
@@ -168,6 +202,7 @@ export class SessionView {
           : null,
         item('Laps', String(s.total_laps), s.total_laps, 'total_laps'),
       ),
+      this.library.docActions?.(this.entry),
     );
   }
 
@@ -176,10 +211,7 @@ export class SessionView {
     const fastestMs = this.fastest >= 0 ? laps[this.fastest].lap_time_ms : null;
     const gap = (i) =>
       this.kinds[i] === 'complete' && fastestMs !== null ? laps[i].lap_time_ms - fastestMs : null;
-    const toTheoretical = (i) => {
-      const sum = this.theoretical === null ? null : wholeSectorSum(laps[i], this.sectors.count);
-      return sum === null ? null : sum - this.theoretical;
-    };
+    const toTheoretical = (i) => gapToTheoretical(laps[i], this.sectors.count, this.theoretical);
     const num = (v) => (v === null ? Infinity : v);
     const cols = [
       { key: 'lap', label: 'Lap', sort: (l) => l.lap_number },
@@ -268,7 +300,16 @@ export class SessionView {
         h('span', { class: 'partial-key' }, 'sector not driven in full'),
         ' · ',
         h('span', { class: 'rule', title: LAP_KIND_RULE }, 'which laps are complete?'),
-        ' · click a header to sort, a row to show that lap',
+        ' · click a header to sort, a row to show that lap · ',
+        h(
+          'button',
+          {
+            type: 'button',
+            class: 'link export-laps',
+            onclick: () => downloadCsv(`${fileName(this.entry.name, 'laps')}.csv`, this.lapsCsv()),
+          },
+          'Save as CSV',
+        ),
       ),
       h(
         'div',
@@ -276,6 +317,53 @@ export class SessionView {
         h('table', { id: 'laps-table', class: 'data' }, h('thead', null, this.thead), this.tbody),
       ),
     );
+  }
+
+  /** The laps table as CSV rows, in laps' order: times in ms, speeds in km/h, the rest as shown. */
+  lapsCsv() {
+    const count = this.sectors.count;
+    const head = ['lap', 'kind', 'lap_time_ms', 'gap_ms'];
+    for (let k = 0; k < count; k++) head.push(`s${k + 1}_ms`);
+    if (count >= 2) head.push('to_theoretical_ms');
+    head.push(
+      'avg_speed_kmh',
+      'max_speed_kmh',
+      'max_rpm',
+      'max_throttle_pct',
+      'max_brake_pct',
+      'max_lat_g',
+      'max_long_g',
+      'fuel_used_l',
+      'samples',
+      'braking_zones',
+    );
+    const num = (v, k = 1, digits = 3) => (f.isNum(v) ? +(v * k).toFixed(digits) : '');
+    const rows = this.doc.laps.map((lap, i) => {
+      const sm = lap.summary || {};
+      const st = lap.sector_times || [];
+      const row = [
+        lap.lap_number,
+        LAP_KINDS[this.kinds[i]].label,
+        lap.lap_time_ms,
+        this.colByKey.gap.value(i) ?? '',
+      ];
+      for (let k = 0; k < count; k++) row.push(st[k] ?? '');
+      if (count >= 2) row.push(this.colByKey.toTheoretical.value(i) ?? '');
+      row.push(
+        num(sm.avgSpeed, 3.6, 2),
+        num(sm.maxSpeed, 3.6, 2),
+        num(sm.maxRpm, 1, 0),
+        num(sm.maxThrottle, 100, 1),
+        num(sm.maxBrake, 100, 1),
+        num(sm.maxLatG),
+        num(sm.maxLongG),
+        num(sm.fuelUsed),
+        lap.samples.length,
+        lap.braking_zones.length,
+      );
+      return row;
+    });
+    return [head, ...rows];
   }
 
   lapRow(lap, i) {
@@ -387,11 +475,17 @@ export class SessionView {
 
   /** Shows lap `i` against the reference chosen in the list. */
   choose(i) {
+    // Another lap is shown whole; the same lap again (another reference) keeps its zoom.
+    if (i !== this.saved.lap) this.saved.zoom = null;
+    const zoom = this.saved.zoom;
     this.chosen = i;
+    this.saved.lap = i;
     this.lapSelect.value = String(i);
+    this.library.lapActions?.(this.lapActionsEl, this.entry, i);
     const lap = this.doc.laps[i];
     const main = chartLap(this.entry, i, this.unit, `Lap ${lap.lap_number}`, false);
-    const { ref, compare, delta } = this.reference.against(main, i, this.unit);
+    const against = this.reference.against(main, i, this.unit);
+    const { ref, compare, delta } = against;
     // A reference from this document is marked in the table and the lap-time chart.
     const ownRef = ref && ref.doc === this.library.self ? ref.lap : -1;
     for (const tr of this.rows) {
@@ -405,18 +499,59 @@ export class SessionView {
       x: main.cols.x[idx],
       label: `S${k + 2}`,
     }));
-    // The outline first, unless it covers only part of a lap and the lap has GPS.
-    const sources = [];
+    const { sources, reason } = this.mapSources(i);
+    const drawn = [`${this.library.self}:${i}`, ref ? `${ref.doc}:${ref.lap}` : null];
+    this.explorer.show({
+      main,
+      compare,
+      others: this.overlays.laps(this.unit, drawn),
+      delta,
+      zones,
+      sectors,
+      sources,
+      noMap: reason,
+      zoom,
+      warning: this.reference.warning(against, () => this.choose(this.chosen)),
+    });
+    this.corners.show({ main, compare, delta, unit: this.unit });
+    this.renderZones(lap, main.cols);
+  }
+
+  /**
+   * The map's sources for lap `i`, the first one shown: the outline when it covers a whole lap,
+   * else the lap's GPS; without either, a path worked out from the heading and speed of a
+   * complete lap. `reason` says why there is no map when there is none.
+   */
+  mapSources(i) {
+    const lap = this.doc.laps[i];
     if (!this.gps.has(i))
       this.gps.set(i, hasGps(lap.samples) ? gpsSource(lap.samples, 'session') : null);
     const gps = this.gps.get(i);
-    if (this.outline) sources.push(this.outline);
-    if (gps) {
-      if (this.outline && this.outline.coverage < 0.9) sources.unshift(gps);
-      else sources.push(gps);
+    const outline = this.outline;
+    const whole = outline && outline.coverage >= 0.9;
+    const sources = [];
+    if (whole) sources.push(outline);
+    if (gps) sources.push(gps);
+    if (!whole && !gps) {
+      const complete = this.kinds[i] === 'complete' ? i : this.fastest;
+      if (complete >= 0) {
+        if (!this.reckoned.has(complete)) {
+          const what = `lap ${this.doc.laps[complete].lap_number}`;
+          this.reckoned.set(
+            complete,
+            deadReckoningSource(this.doc.laps[complete], 'session', what),
+          );
+        }
+        const dr = this.reckoned.get(complete);
+        if (dr) sources.push(dr);
+      }
     }
-    this.explorer.show({ main, compare, delta, zones, sectors, sources });
-    this.renderZones(lap, main.cols);
+    if (outline && !whole) sources.push(outline);
+    let reason = null;
+    if (!sources.length)
+      reason =
+        'No map: this session has no GPS and no track outline, and no complete lap whose heading gives its path.';
+    return { sources, reason };
   }
 
   /** x ranges covered by a zone, in the chart's distance unit and the lap's unwrapped distance. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up of the end-to-end tests: the system's Chromium driven by
 // playwright-core, the built page, and documents unpacked from the examples.
 import { chromium } from 'playwright-core';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Coaching views: lap kinds, the fastest complete lap, the theoretical best,
 // the time delta against a reference from any open document, the car's state.
 import { test, before, after } from 'node:test';
@@ -59,12 +60,17 @@ test('lap kinds, the fastest complete lap and the theoretical best', async () =>
   // Only sectors driven in full count: the in-lap's first sector (from the line, faster than any
   // flying lap's) does, its last one (into the pit box) does not, nor the out-laps' or the cut-off lap's.
   const st = (i) => doc.laps[i].sector_times;
-  const sum = st(3)[0] + st(2)[1] + st(2)[2];
-  assert.equal(await raw(page.locator('.doc-header .item[data-key=theoretical_best] .value')), sum);
+  // Stated as a lap time: the lap holding the best last sector (lap 2) closes it.
+  const lapTime = (i) => doc.laps[i].lap_time_ms;
+  const theoretical = st(3)[0] + st(2)[1] + st(2)[2] + lapTime(2) - st(2).reduce((a, b) => a + b);
+  assert.equal(
+    await raw(page.locator('.doc-header .item[data-key=theoretical_best] .value')),
+    theoretical,
+  );
   const toTheoretical = (i) =>
     page.locator(`#laps-table tr[data-index="${i}"] td[data-col=toTheoretical]`);
   assert.equal(await raw(toTheoretical(2)), st(2)[0] - st(3)[0]);
-  assert.equal(await raw(toTheoretical(1)), st(1).reduce((a, b) => a + b, 0) - sum);
+  assert.equal(await raw(toTheoretical(1)), lapTime(1) - theoretical);
   assert.equal(await toTheoretical(3).textContent(), '—', 'an in-lap has no whole last sector');
   assert.equal(
     await raw(page.locator('#laps-table tr[data-index="5"] td[data-col=gap]')),
@@ -221,6 +227,68 @@ test('fuel and tyres lap by lap', async () => {
   const wear = lap.samples[lap.samples.length - 1].tw[3];
   assert.match(await col('wearRR').textContent(), new RegExp(`^${(wear / 10).toFixed(1)} %`));
   assert.match(await page.textContent('#fuel-note'), /a lap on average.*about \d+ more laps/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a reference from another track warns, and its delta shows only when asked for', async () => {
+  const here = example('two-laps-gps.sesscan');
+  const other = example('short-track-partial.sesscan');
+  const lapDoc = example('two-laps-gps.runpick-2');
+  const { page, errors } = await openPage(browser.context, [here.path, other.path, lapDoc.path]);
+  await page.selectOption('#doc-select', '0');
+  await page.selectOption('#reference-select', '1:2');
+  // The closed list names the document the reference comes from.
+  assert.match(
+    await page.locator('#reference-select option:checked').textContent(),
+    /^Lap 2 - .* · short-track-partial\.sesscan\.json$/,
+  );
+  const warning = page.locator('.track-warning');
+  assert.match(await warning.textContent(), /named "Autodromo Vallée-Sombre" and "Kelderwick/);
+  assert.match(await warning.textContent(), /about 4300 m against 1100 m/);
+  assert.equal(await page.locator('.chart-delta').count(), 0, 'no delta against another track');
+  await page.click('.track-warning button.insist');
+  assert.equal(await page.locator('.chart-delta').count(), 1);
+  assert.match(await warning.textContent(), /compares laps of different tracks/);
+  // A lap document names no track: its lap length and GPS area are compared, and they agree.
+  await page.selectOption('#reference-select', '2:0');
+  assert.equal(await warning.count(), 0);
+  assert.equal(await page.locator('.chart-delta').count(), 1);
+  // The lap document against the other track's session: told apart by its length and GPS area.
+  await page.selectOption('#doc-select', '2');
+  await page.selectOption('#reference-select', '1:3');
+  assert.match(await warning.textContent(), /about 4300 m against 1100 m/);
+  assert.equal(await page.locator('.chart-delta').count(), 0);
+  await screenshot(page, 'other-track-warning.png');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('each document is shown again as it was left: lap, reference and zoom', async () => {
+  const session = example('two-laps-gps.sesscan');
+  const lapDoc = example('two-laps-gps.runpick-2');
+  const { page, errors } = await openPage(browser.context, [session.path, lapDoc.path]);
+  await page.selectOption('#reference-select', '0:1');
+  await page.selectOption('#doc-select', '0');
+  await page.selectOption('#lap-select', '2');
+  await page.selectOption('#reference-select', '1:0');
+  // Zoom by dragging across the speed trace.
+  await page.locator('.chart-speed').scrollIntoViewIfNeeded();
+  const box = await page.locator('.chart-speed .u-over').boundingBox();
+  await page.mouse.move(box.x + box.width * 0.3, box.y + 20);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width * 0.5, box.y + 20, { steps: 5 });
+  await page.mouse.up();
+  const range = () =>
+    page.evaluate(() => document.querySelector('.chart-speed').dataset.range || '');
+  const zoomed = await range();
+  assert.notEqual(zoomed, '');
+  await page.selectOption('#doc-select', '1');
+  assert.equal(await page.inputValue('#reference-select'), '0:1');
+  await page.selectOption('#doc-select', '0');
+  assert.equal(await page.inputValue('#lap-select'), '2');
+  assert.equal(await page.inputValue('#reference-select'), '1:0');
+  assert.equal(await range(), zoomed);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading documents: recognition, lap distance, sectors, and formatting.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -9,6 +10,7 @@ import {
   parseDocument,
   sectorBoundarySamples,
   trailShare,
+  unwrapDistance,
   wholeSectors,
 } from '../src/doc.js';
 import { timeDelta } from '../src/delta.js';
@@ -38,12 +40,56 @@ test('formatting for drivers', () => {
 });
 
 test('documents are recognised, anything else is refused with a reason', () => {
-  assert.equal(parseDocument('{"laps":[],"session":{}}').kind, 'session');
-  assert.equal(
-    parseDocument('{"brakingZones":[],"lapNumber":1,"telemetrySamples":[]}\n').kind,
-    'lap',
-  );
+  const session = {
+    air_temp_c: 20,
+    best_lap_time_ms: null,
+    car_id: 1,
+    car_name: 'Car',
+    session_type: '',
+    total_laps: 0,
+    track_config: null,
+    track_id: 1,
+    track_length_km: null,
+    track_name: 'X',
+    track_temp_c: null,
+  };
+  const lapDoc = {
+    brakingZones: [],
+    coordinateSystem: 'normalized',
+    isValid: true,
+    lapNumber: 1,
+    lapTimeMs: 100,
+    sampleCount: 0,
+    sampleRateHz: 60,
+    summary: {},
+    telemetrySamples: [],
+  };
+  assert.equal(parseDocument(JSON.stringify({ laps: [], session })).kind, 'session');
+  assert.equal(parseDocument(`${JSON.stringify(lapDoc)}\n`).kind, 'lap');
+  const lap = { braking_zones: [], lap_number: 1, lap_time_ms: 10, samples: [], summary: {} };
   const refused = [
+    // Documents that look like one kind but lack what it holds: refused whole, saying what is missing.
+    [
+      '{"laps":[{"lap_number":1}],"session":{"track_name":"X"}}',
+      /lap 1 of "laps" has no "braking_zones", "lap_time_ms", "samples", "summary"/,
+    ],
+    ['{"laps":[],"session":{}}', /Not a valid session document: "session" has no "air_temp_c", /],
+    [
+      '{"telemetrySamples":[],"lapNumber":3}',
+      /Not a valid lap document: the document has no "brakingZones", "coordinateSystem"/,
+    ],
+    [
+      JSON.stringify({ laps: [{ ...lap, samples: [{ ts: 0, d: 1, s: 1 }, { d: 2 }] }], session }),
+      /lap 1 of "laps" sample 2 has no "ts", "s"/,
+    ],
+    [
+      JSON.stringify({ laps: [{ ...lap, lap_time_ms: '10' }], session }),
+      /"lap_time_ms" is not a number/,
+    ],
+    [
+      JSON.stringify({ ...lapDoc, telemetrySamples: [5] }),
+      /"telemetrySamples" sample 1 is not an object/,
+    ],
     ['', /empty/],
     ['  \n', /empty/],
     ['{"laps":[', /not valid JSON/],
@@ -170,15 +216,17 @@ test('time delta: laps that start past the line, a standing car, different sampl
     return out;
   };
   const ref = { samples: drive(0, 5, 2000), lapTimeMs: 20000 };
-  // A lap whose first samples lie just before the line: its clock starts there, level with the reference's.
+  // A lap whose first samples lie just before the line: both clocks start at their first samples
+  // and the reference's time is read at the lap's own distance, not shifted to its first sample.
   const lap = { samples: drive(-10, 4, 2503), lapTimeMs: 25030 };
   const d = timeDelta(lap, ref);
   assert.equal(d.x.length, lap.samples.length + 1, 'the lap end is added');
-  assert.equal(d.delta[0], 0);
-  for (const i of [100, 1000, 2400]) {
-    // At the lap's distance x (from its start at -10), it took (x + 10) / 4 steps, the reference (x + 10) / 5.
-    const x = d.x[i] + 10;
-    assert.ok(Math.abs(d.delta[i] - (x / 4 - x / 5) * 10) < 1e-6, `at ${d.x[i]}: ${d.delta[i]}`);
+  assert.equal(d.lineToLine, true);
+  for (const i of [0, 100, 1000, 2400]) {
+    // At the lap's distance x it has driven (x + 10) / 4 steps, the reference x / 5.
+    const x = d.x[i];
+    const want = ((x + 10) / 4 - x / 5) * 10;
+    assert.ok(Math.abs(d.delta[i] - want) < 1e-6, `at ${x}: ${d.delta[i]}, expected ${want}`);
   }
   assert.equal(d.final, 25030 - 20000);
   // A car standing for 50 steps loses 500 ms there and keeps it.
@@ -196,6 +244,55 @@ test('time delta: laps that start past the line, a standing car, different sampl
     { samples: drive(5000, 1, 100), lapTimeMs: 1000 },
   );
   assert.equal(apart.final, null);
+});
+
+test('time delta of real laps whose first samples differ: the reference read at the same distance', () => {
+  // An interpolation by distance written out plainly: each run of samples at one distance is one
+  // point at its middle time, and the reference's time is interpolated between its points.
+  const points = (samples) => {
+    const x = unwrapDistance(samples);
+    const pts = [];
+    for (let i = 0; i < samples.length;) {
+      let j = i;
+      while (j + 1 < samples.length && x[j + 1] === x[i]) j++;
+      pts.push({ x: x[i], t: (samples[i].ts + samples[j].ts) / 2, from: i, to: j });
+      i = j + 1;
+    }
+    return pts;
+  };
+  const cases = [
+    ['two-laps-gps', 3, 2],
+    ['short-track-partial', 3, 4],
+    ['short-track-partial', 2, 1],
+  ];
+  for (const [name, li, ri] of cases) {
+    const { doc } = example(`${name}.sesscan`);
+    const [lap, ref] = [doc.laps[li], doc.laps[ri]];
+    assert.notEqual(lap.samples[0].d, ref.samples[0].d, `${name}: first samples differ`);
+    const d = timeDelta(
+      { samples: lap.samples, lapTimeMs: lap.lap_time_ms },
+      { samples: ref.samples, lapTimeMs: ref.lap_time_ms },
+    );
+    const rp = points(ref.samples);
+    let k = 0;
+    let checked = 0;
+    let worst = 0;
+    for (const p of points(lap.samples)) {
+      if (p.x < rp[0].x || p.x > rp[rp.length - 1].x) continue;
+      while (rp[k + 1].x < p.x) k++;
+      const a = rp[k];
+      const b = rp[k + 1] ?? a;
+      const tRef = b.x === a.x ? a.t : a.t + ((b.t - a.t) * (p.x - a.x)) / (b.x - a.x);
+      for (let i = p.from; i <= p.to; i++) {
+        const off = Math.abs(d.delta[i] - (p.t - tRef));
+        worst = Math.max(worst, off);
+        checked++;
+      }
+    }
+    assert.ok(checked > lap.samples.length * 0.95, `${name}: ${checked} samples checked`);
+    assert.ok(worst <= 5, `${name} lap ${li} against ${ri}: ${worst.toFixed(2)} ms off at worst`);
+    assert.equal(d.final, lap.lap_time_ms - ref.lap_time_ms);
+  }
 });
 
 test('the reference is drawn on the distances of the shown lap', () => {

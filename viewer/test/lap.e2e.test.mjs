@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page with lap documents, with and without GPS.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page with a session document: header, laps table, traces, hover, compare, zones.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -38,7 +39,9 @@ test('header shows the session in driver units', async () => {
     await page.getAttribute('.doc-header .item[data-key=best_complete]', 'title'),
     /does not start at the line/,
   );
-  assert.equal(await value('theoretical_best'), '1:20.633');
+  // Best sectors 1 and 2 of lap 3 (80.649 s) and 3 of lap 2, stated as a lap time: the sector times
+  // add up to 1:20.633, and lap 2 is closed 17 ms after its last sample.
+  assert.equal(await value('theoretical_best'), '1:20.650');
   assert.equal(await value('track_length_km'), '4.300 km');
 });
 
@@ -154,6 +157,24 @@ test('hovering a trace shows the values at that distance and the place on the ma
     assert.match(await page.getAttribute('.map', 'data-markers'), /^main:\d+(\.\d)?,\d+(\.\d)?$/);
   }
   await screenshot(page, 'session.png');
+  // The readout's values never widen the side panel: the charts keep their width under the cursor,
+  // and the end of the lap can be read.
+  const widths = () =>
+    page.evaluate(() =>
+      ['.explorer-side', '.chart-speed .u-over'].map((s) =>
+        Math.round(document.querySelector(s).getBoundingClientRect().width),
+      ),
+    );
+  await page.mouse.move(1, 1);
+  const before = await widths();
+  assert.equal(before[0], 360);
+  await page.selectOption('#reference-select', '0:3');
+  for (const frac of [0.5, 0.9, 0.999]) {
+    const r = await hoverSpeed(frac);
+    assert.deepEqual(await widths(), before, `hovering at ${frac}`);
+    if (frac === 0.999) assert.ok(r.index >= lap.samples.length - 3, `last samples: ${r.index}`);
+  }
+  await page.selectOption('#reference-select', 'none');
 });
 
 test('a second lap overlays the first', async () => {

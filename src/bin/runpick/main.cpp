@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // runpick: extracts one lap of an IBT recording and writes it as one compact lap document.
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sesscan: analyses a whole IBT recording and writes one session document.
 
 #include <string>
