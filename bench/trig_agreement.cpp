@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How often telemetry::sin_rounded and cos_rounded differ from the C library's std::sin and
 // std::cos, over random arguments: headings of a lap (uniform in [-1000, 1000]) and a spread of
 // magnitudes (random mantissa, binary exponent uniform in [-30, 1000], either sign).

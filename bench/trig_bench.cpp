@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The project's sine and cosine against the C library's, over headings of a lap.
 
 #include <benchmark/benchmark.h>

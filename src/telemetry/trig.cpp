@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sine and cosine, correctly rounded, from double operations alone.
 //
 // Method: the argument is reduced exactly to r = x - q * pi/2 with |r| <= pi/4, using the bits of

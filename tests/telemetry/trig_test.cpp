@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "telemetry/trig.h"
 
 #include <gtest/gtest.h>
