@@ -181,7 +181,7 @@ struct Reduced {
 
 // |x| reduced by pi/2, for finite x > pi/4.
 Reduced reduce(double x) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const auto bits = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int exponent = static_cast<int>(bits >> 52) - 1075;  // x = mantissa * 2^exponent
 
@@ -192,17 +192,18 @@ Reduced reduce(double x) {
   // product = mantissa * (the window of 2/pi as one integer); x * 2/pi = product * 2^-point.
   Limbs product{};
   const std::uint64_t m[2] = {mantissa & 0xFFFFFFFFu, mantissa >> 32};
-  for (int k = 0; k < kWindowWords; ++k) {
-    const std::uint64_t word = kTwoOverPi[static_cast<std::size_t>(first + kWindowWords - 1 - k)];
+  const auto last_word = static_cast<std::size_t>(first + kWindowWords - 1);
+  for (std::size_t k = 0; k < kWindowWords; ++k) {
+    const std::uint64_t word = kTwoOverPi[last_word - k];
     std::uint64_t carry = 0;
-    for (int i = 0; i < 2; ++i) {
-      const auto at = static_cast<std::size_t>(k + i);
+    for (std::size_t i = 0; i < 2; ++i) {
+      const std::size_t at = k + i;
       // 32 x 32 bits plus two 32-bit values fits into 64 bits.
       const std::uint64_t t = word * m[i] + product[at] + carry;
       product[at] = static_cast<std::uint32_t>(t);
       carry = t >> 32;
     }
-    for (auto at = static_cast<std::size_t>(k + 2); carry != 0 && at < product.size(); ++at) {
+    for (std::size_t at = k + 2; carry != 0 && at < product.size(); ++at) {
       const std::uint64_t t = product[at] + carry;
       product[at] = static_cast<std::uint32_t>(t);
       carry = t >> 32;
@@ -210,7 +211,7 @@ Reduced reduce(double x) {
   }
   const int point = 32 * (kWindowWords - 1) - shift;  // fraction bits, 255 to 341
 
-  unsigned quadrant = static_cast<unsigned>(bits_at(product, point) & 3);
+  auto quadrant = static_cast<unsigned>(bits_at(product, point) & 3);
   // Keep only the fraction.
   const auto point_limb = static_cast<std::size_t>(point / 32);
   for (std::size_t i = point_limb + 1; i < product.size(); ++i) product[i] = 0;
