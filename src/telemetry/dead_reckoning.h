@@ -3,7 +3,8 @@
 // A lap's path by dead reckoning: the heading follows Yaw and YawRate, the position advances by
 // Speed over one record interval, record by record. Both documents draw a lap this way (the
 // session document's track outline, the lap document's positions); they differ only in how the
-// first record sets out, which each names with FirstHeading.
+// first record sets out, which each names with FirstHeading. The sine and cosine are the
+// project's own (telemetry/trig.h), so that every build draws the same path.
 //
 //   telemetry::DeadReckoning path(telemetry::FirstHeading::Yaw);
 //   for (const Record& r : lap) {
@@ -11,10 +12,10 @@
 //     use(path.x(), path.y());
 //   }
 
-#include <cmath>
 #include <cstdint>
 
 #include "telemetry/ibt_layout.h"
+#include "telemetry/trig.h"
 
 namespace telemetry {
 
@@ -41,8 +42,8 @@ class DeadReckoning {
       heading_ = heading_ + yaw_rate * kRecordInterval;
     }
     const double step = speed * kRecordInterval;
-    x_ = x_ + std::cos(heading_) * step;
-    y_ = y_ + std::sin(heading_) * step;
+    x_ = x_ + cos_rounded(heading_) * step;
+    y_ = y_ + sin_rounded(heading_) * step;
   }
 
   [[nodiscard]] double x() const { return x_; }
