@@ -7,7 +7,8 @@ import { TrackMap } from './map.js';
 import { ChannelChooser, chosenChannels } from './channel-chooser.js';
 import { lossRate } from './corners.js';
 import { GgDiagram } from './gg.js';
-import { download, fileName, viewPicture } from './export.js';
+import { saveBlob } from './downloads.js';
+import { fileName, viewPicture } from './export.js';
 import { nearestIndex, nearestOnLap } from './doc.js';
 import { G, SCALES, channelsIn } from './channels.js';
 import * as f from './format.js';
@@ -129,7 +130,7 @@ export class LapExplorer {
   }
 
   async exportPicture() {
-    download(`${fileName(this.fileBase(), 'view')}.png`, await viewPicture(this.root));
+    saveBlob(await viewPicture(this.root), `${fileName(this.fileBase(), 'view')}.png`);
   }
 
   /** The g-g diagram of the shown lap and its reference, over the stretch in view. */

@@ -1,18 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Export of what the page shows: the traces, map and g-g diagram as one PNG
 // picture, and tables as CSV files, handed to the browser as downloads.
-
-/** Hands `blob` to the browser as a download named `name`. */
-export function download(name, blob) {
-  const url = URL.createObjectURL(blob);
-  const a = document.createElement('a');
-  a.href = url;
-  a.download = name;
-  document.body.append(a);
-  a.click();
-  a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 10000);
-}
+import { saveBlob } from './downloads.js';
 
 /** One CSV field: quoted when it holds a comma, a quote or a line break. */
 function field(v) {
@@ -27,7 +16,7 @@ export function csvText(rows) {
 
 /** Downloads rows as a CSV file. */
 export function downloadCsv(name, rows) {
-  download(name, new Blob([csvText(rows)], { type: 'text/csv' }));
+  saveBlob(new Blob([csvText(rows)], { type: 'text/csv' }), name);
 }
 
 /** A file name made of `parts`, without characters that file systems refuse. */
