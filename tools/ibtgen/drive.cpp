@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace ibtgen {
 namespace {
@@ -14,6 +15,14 @@ constexpr double kScrub = 0.04;       // cornering drag per m/s^2 of lateral acc
 constexpr double kPitAccel = 4.5;     // acceleration in the pit lane, m/s^2
 constexpr double kLaunchAccel = 5.0;  // acceleration away from the box, m/s^2
 constexpr double kPitDecel = 6.5;     // braking in the pit lane and into the box, m/s^2
+// How fast the driver changes the acceleration, m/s^3: releasing the brake is quicker than
+// squeezing the throttle, and braking comes on quickest.
+constexpr double kThrottleJerk = 45.0;
+constexpr double kBrakeReleaseJerk = 120.0;
+constexpr double kBrakeJerk = 350.0;
+constexpr std::int64_t kRevRecords = 30;         // records of rising revs before driving off
+constexpr std::int64_t kStopClutchRecords = 36;  // records the clutch stays in after stopping
+constexpr double kShiftClutchDecay = 0.45;       // share of the shift's clutch left per record
 
 enum class LapKind { ToLine, OutLap, Flying, InLap };
 
@@ -293,19 +302,19 @@ Simulator::Simulator(const World& world, const TripPlan& plan)
       rpm_per_speed_(world.car.gear_rpm_per_speed()),
       rng_(stream_key(world.seed, "drive")),
       noise_key_(stream_key(world.seed, "noise")) {
-  launch_record_ = std::llround(plan.start_wait * kRecordRate);
+  launch_.record = std::llround(plan.start_wait * kRecordRate);
   gps_fix_record_ = std::llround(rng_.uniform(1.5, 4.5) * kRecordRate);
-  launch_rpm_ = w_.car.redline * rng_.uniform(0.45, 0.6);
-  clutch_release_ = rng_.uniform(0.7, 1.3);
+  launch_.rpm = w_.car.redline * rng_.uniform(0.45, 0.6);
+  launch_.clutch_release = rng_.uniform(0.7, 1.3);
   brake_hold_ = rng_.uniform(0.3, 0.42);
-  wear_rate_ = rng_.uniform(0.7e-5, 1.5e-5);
+  consumables_.wear_rate = rng_.uniform(0.7e-5, 1.5e-5);
   const double driving = plan.records > 0 ? static_cast<double>(plan.records) * kDt
                                           : plan.end_distance / (0.55 * w_.car.top_speed());
-  fuel_ = std::clamp(
+  consumables_.fuel = std::clamp(
       driving * w_.car.fuel_per_second * 0.5 * rng_.uniform(1.05, 1.25) + rng_.uniform(2.0, 6.0),
       5.0, 140.0);
   const double warm = rng_.uniform(15.0, 35.0);
-  for (double& temp : temp_) temp = w_.track_temp + warm + rng_.uniform(-2.0, 2.0);
+  for (double& temp : consumables_.temp) temp = w_.track_temp + warm + rng_.uniform(-2.0, 2.0);
 }
 
 bool Simulator::on_pit_road(int lap, double s) const {
@@ -317,25 +326,261 @@ bool Simulator::done() const {
   if (plan_.in_lap) {
     return stop_record_ >= 0 && index_ > stop_record_ + std::llround(plan_.end_wait * kRecordRate);
   }
-  return distance_ >= plan_.end_distance;
+  return motion_.distance >= plan_.end_distance;
 }
 
 void Simulator::update_gear(double t, double rpm_fraction, double throttle, double brake) {
   const CarModel& car = w_.car;
-  const double since = t - last_shift_;
+  Gearbox& g = gearbox_;
+  const double since = t - g.last_shift;
   const double lower =
-      gear_ > 1 ? speed_ * rpm_per_speed_[static_cast<std::size_t>(gear_ - 1)] / car.redline : 0.0;
-  if (gear_ < car.gears &&
-      rpm_fraction >= style_of(plan_, locate(w_.track, distance_).first).shift && throttle > 0.3 &&
-      since > 0.25) {
-    ++gear_;
-    last_shift_ = t;
-    shift_clutch_ = rng_.uniform(0.5, 1.0);
-  } else if (gear_ > 1 && since > 0.16 && lower < 0.87 && (brake > 0.05 || rpm_fraction < 0.42)) {
-    --gear_;
-    last_shift_ = t;
-    shift_clutch_ = rng_.uniform(0.4, 0.9);
+      g.gear > 1
+          ? motion_.speed * rpm_per_speed_[static_cast<std::size_t>(g.gear - 1)] / car.redline
+          : 0.0;
+  if (g.gear < car.gears &&
+      rpm_fraction >= style_of(plan_, locate(w_.track, motion_.distance).first).shift &&
+      throttle > 0.3 && since > 0.25) {
+    ++g.gear;
+    g.last_shift = t;
+    g.shift_clutch = rng_.uniform(0.5, 1.0);
+  } else if (g.gear > 1 && since > 0.16 && lower < 0.87 && (brake > 0.05 || rpm_fraction < 0.42)) {
+    --g.gear;
+    g.last_shift = t;
+    g.shift_clutch = rng_.uniform(0.4, 0.9);
   }
+}
+
+// Motion along the track: the driver follows the target speed with limited pedal speed.
+void Simulator::advance(double time) {
+  const Track& t = w_.track;
+  const CarModel& car = w_.car;
+  if (phase_ == Phase::Waiting && index_ >= launch_.record) {
+    phase_ = Phase::Driving;
+    launch_.time = time;
+    gearbox_.gear = 1;
+  }
+  if (phase_ != Phase::Driving) {
+    motion_.speed = 0.0;
+    motion_.accel = 0.0;
+    return;
+  }
+  const auto [lap, s] = locate(t, motion_.distance);
+  const LapStyle& style = style_of(plan_, lap);
+  const double v = motion_.speed;
+  const double kappa = std::abs(t.curvature_at(s));
+  const double ahead = std::max(0.3, 0.12 * v);
+  const double target = profile_.at(motion_.distance + ahead);
+  const double lateral = v * v * kappa;
+  const double a_min = -(car.brake_accel(v) + car.resistance(v));
+  const double a_max =
+      std::max(a_min, style.throttle * car.drive_accel(v) - car.resistance(v) - kScrub * lateral);
+  const double wanted = std::clamp((target * target - v * v) / (2.0 * ahead), a_min, a_max);
+  const double rise = motion_.accel < 0.0 ? kBrakeReleaseJerk : kThrottleJerk;
+  double a = wanted > motion_.accel ? std::min(wanted, motion_.accel + rise * kDt)
+                                    : std::max(wanted, motion_.accel - kBrakeJerk * kDt);
+  if (v > 1.0) a += 0.12 * smooth_noise(noise_key_ ^ 11u, time * 3.0);
+  double v_new = std::max(0.0, v + a * kDt);
+  if (plan_.in_lap && lap == plan_.final_lap && motion_.distance > plan_.end_distance - 30.0 &&
+      (v_new < 0.05 || motion_.distance >= plan_.end_distance)) {
+    v_new = 0.0;
+    phase_ = Phase::Stopped;
+    stop_record_ = index_;
+  }
+  const double slope = on_pit_road(lap, s) ? t.pit_offset(s).second : 0.0;
+  motion_.accel = (v_new - v) / kDt;
+  motion_.speed = v_new;
+  motion_.distance += v_new * kDt / std::sqrt(1.0 + slope * slope);
+}
+
+// Where the car is, and which way it points (the middle of this record's step).
+Simulator::Pose Simulator::place(double prev_distance, std::uint64_t idx, Sample& out) {
+  const Track& t = w_.track;
+  Pose pose;
+  std::tie(pose.lap, pose.s) = locate(t, motion_.distance);
+  pose.pit = on_pit_road(pose.lap, pose.s);
+  pose.style = &style_of(plan_, pose.lap);
+  const auto [mid_lap, mid_s] = locate(t, 0.5 * (prev_distance + motion_.distance));
+  const double mid_slope = on_pit_road(mid_lap, mid_s) ? t.pit_offset(mid_s).second : 0.0;
+  const double heading =
+      t.heading_at(mid_s) + std::atan(mid_slope) + mid_lap * 2.0 * kPi * t.turn_sign();
+  pose.omega = heading_.known ? (heading - heading_.value) * kRecordRate : 0.0;
+  const double jitter = 4e-5 * hash_signed(noise_key_ ^ 1u, idx);
+  out.yaw_rate = pose.omega + (jitter - heading_.jitter) * kRecordRate;
+  out.yaw = yaw_value(heading + jitter);
+  heading_.value = heading;
+  heading_.jitter = jitter;
+  heading_.known = true;
+  return pose;
+}
+
+// Pedals from the motion.
+Simulator::Pedals Simulator::press_pedals(double time, std::uint64_t idx, double lateral) const {
+  const CarModel& car = w_.car;
+  const double speed = motion_.speed;
+  const double net =
+      motion_.accel + (speed > 0.1 ? car.resistance(speed) : 0.0) + kScrub * std::abs(lateral);
+  Pedals p;
+  if (phase_ == Phase::Driving) {
+    if (net >= 0.0) {
+      p.throttle = std::min(1.0, net / car.drive_accel(speed));
+    } else {
+      p.brake = std::min(1.0, -net / car.brake_accel(speed));
+    }
+    if (time - launch_.time < launch_.clutch_release + 0.3) p.throttle = std::max(p.throttle, 0.4);
+    if (p.brake < 0.02) p.brake = 0.0;
+    if (p.throttle < 0.01) p.throttle = 0.0;
+    if (p.throttle > 0.0)
+      p.throttle = std::clamp(p.throttle + 0.003 * hash_signed(noise_key_ ^ 2u, idx), 0.0, 1.0);
+    if (p.brake > 0.0)
+      p.brake = std::clamp(p.brake * (1.0 + 0.01 * hash_signed(noise_key_ ^ 3u, idx)), 0.0, 1.0);
+  } else if (phase_ == Phase::Stopped) {
+    p.brake = brake_hold_ + 0.008 * hash_signed(noise_key_ ^ 3u, idx);
+  }
+  return p;
+}
+
+// Gearbox, clutch and engine.
+Simulator::Engine Simulator::run_engine(double time, std::uint64_t idx, const Pose& pose,
+                                        const Pedals& pedals) {
+  const CarModel& car = w_.car;
+  const double speed = motion_.speed;
+  int& gear = gearbox_.gear;
+  Engine e;
+  const double idle = car.idle * (1.0 + 0.012 * hash_signed(noise_key_ ^ 4u, idx));
+  e.rpm = idle;
+  if (phase_ == Phase::Waiting) {
+    const std::int64_t to_go = launch_.record - index_;
+    gear = to_go <= kRevRecords ? 1 : 0;
+    e.clutch = 1.0;
+    if (to_go <= kRevRecords)
+      e.rpm = idle + (launch_.rpm - idle) *
+                         (1.0 - static_cast<double>(to_go) / static_cast<double>(kRevRecords));
+  } else if (phase_ == Phase::Driving) {
+    const double wheel = speed * rpm_per_speed_[static_cast<std::size_t>(gear)];
+    update_gear(time, wheel / car.redline, pedals.throttle, pedals.brake);
+    const double since_launch = time - launch_.time;
+    if (since_launch < launch_.clutch_release)
+      e.clutch = 1.0 - since_launch / launch_.clutch_release;
+    double& shift_clutch = gearbox_.shift_clutch;
+    e.clutch = std::max(e.clutch, shift_clutch);
+    shift_clutch = shift_clutch * kShiftClutchDecay < 0.02 ? 0.0 : shift_clutch * kShiftClutchDecay;
+    if (plan_.in_lap && pose.lap == plan_.final_lap && speed < 4.0 &&
+        motion_.distance > plan_.end_distance - 40.0)
+      e.clutch = 1.0;
+    const double geared = speed * rpm_per_speed_[static_cast<std::size_t>(gear)];
+    if (e.clutch >= 0.999 && since_launch >= launch_.clutch_release) {
+      e.rpm = idle;
+    } else if (since_launch < launch_.clutch_release) {
+      e.rpm = std::max(idle, e.clutch * launch_.rpm + (1.0 - e.clutch) * geared);
+    } else {
+      e.rpm = std::max(geared, idle * 1.02);
+    }
+    e.rpm =
+        std::min(e.rpm * (1.0 + 0.0015 * hash_signed(noise_key_ ^ 5u, idx)), car.redline + 30.0);
+  } else {
+    const std::int64_t since_stop = index_ - stop_record_;
+    gear = since_stop < kStopClutchRecords ? 1 : 0;
+    e.clutch = since_stop < kStopClutchRecords ? 1.0 : 0.0;
+  }
+  return e;
+}
+
+// ABS: short bursts under hard braking, more readily where the lap's style says so.
+bool Simulator::abs_active(double brake, const LapStyle& style, const Segment& seg) {
+  if (brake <= 0.7 || motion_.speed <= 12.0) {
+    abs_burst_ = 0;
+    return false;
+  }
+  if (abs_burst_ > 0) {
+    --abs_burst_;
+    return true;
+  }
+  if (rng_.chance(0.05 * style.abs_tendency[static_cast<std::size_t>(seg.next_corner)])) {
+    abs_burst_ = rng_.range(0, 4);
+    return true;
+  }
+  return false;
+}
+
+// DRS: 1 approaching a zone, 2 in it and allowed, 3 open, 0 after braking closed it.
+int Simulator::drs_state(double time, const Pose& pose, double brake) {
+  if (!pose.style->drs || pose.pit || phase_ != Phase::Driving) return 0;
+  int zone = -1;
+  const auto& zones = w_.track.drs_zones();
+  for (std::size_t z = 0; z < zones.size(); ++z) {
+    if (pose.s >= zones[z].first && pose.s < zones[z].second) zone = static_cast<int>(z);
+  }
+  if (zone < 0) {
+    drs_.zone = -1;
+    int drs = 0;
+    for (const auto& zn : zones) {
+      if (pose.s >= zn.first - 150.0 && pose.s < zn.first) drs = 1;
+    }
+    return drs;
+  }
+  if (zone != drs_.zone) {
+    drs_.zone = zone;
+    drs_.enter = time;
+    drs_.open = drs_.spent = false;
+    drs_.react = rng_.uniform(0.15, 0.6);
+  }
+  if (!drs_.spent && !drs_.open && time - drs_.enter >= drs_.react) drs_.open = true;
+  if (drs_.open && brake >= 0.05) drs_.open = false, drs_.spent = true;
+  return drs_.open ? 3 : (drs_.spent ? 0 : 2);
+}
+
+// Body motion: road noise, and the kerb struck near the apex.
+double Simulator::vertical_accel(double time, std::uint64_t idx, const Pose& pose,
+                                 const Segment& seg) const {
+  const Track& t = w_.track;
+  double vert =
+      0.12 * hash_signed(noise_key_ ^ 6u, idx) + 0.06 * smooth_noise(noise_key_ ^ 7u, time * 5.0);
+  if (seg.corner >= 0 && phase_ == Phase::Driving) {
+    const Corner& c = t.corners()[static_cast<std::size_t>(seg.corner)];
+    const double height = pose.style->kerb[static_cast<std::size_t>(seg.corner)];
+    const double reach = 3.0 + 0.04 * c.radius;
+    if (height > 0.0 && std::abs(pose.s - c.apex) < reach)
+      vert += height * std::sin(2.0 * kPi * (pose.s - c.apex) / 1.8);
+  }
+  return vert;
+}
+
+// Tyres and fuel.
+// Heat from the share of the grip in use: the outer tyres in a corner, the fronts under
+// braking, the rears under power; cooled by the air and the track.
+void Simulator::wear(double lateral, const Pedals& pedals, double rpm) {
+  const CarModel& car = w_.car;
+  const double speed = motion_.speed;
+  Consumables& c = consumables_;
+  const double grip_used = std::abs(lateral) / car.lateral_grip(speed);
+  const double drive_used = std::max(0.0, motion_.accel) / car.traction;
+  for (int i = 0; i < 4; ++i) {
+    const bool left = i % 2 == 0, front = i < 2;
+    const double side = (lateral > 0.0) != left ? 1.0 : 0.35;
+    const double heat = 3.2 * grip_used * side + (front ? 1.6 : 0.8) * pedals.brake +
+                        (front ? 0.15 : 1.6) * drive_used + 0.009 * speed;
+    const double cool = (0.012 + 0.0003 * speed) * (c.temp[i] - w_.track_temp);
+    c.temp[i] += (heat - cool) * kDt;
+    c.wear[i] = std::max(0.0, c.wear[i] - c.wear_rate * heat * kDt);
+  }
+  c.fuel = std::max(0.0, c.fuel - car.fuel_per_second * (0.06 + 0.94 * pedals.throttle) *
+                                      (rpm / car.redline) * kDt);
+}
+
+// Latitude and longitude once the receiver has a fix: the pit lane beside the track, and a
+// slow wander of the fix.
+void Simulator::gps_fix(double time, const Pose& pose, Sample& out) const {
+  out.lat = out.lon = 0.0;
+  if (!w_.gps || index_ < gps_fix_record_) return;
+  const Track& t = w_.track;
+  auto [x, y] = t.position_at(pose.s);
+  const double side = pose.pit ? t.pit_offset(pose.s).first : 0.0;
+  const double h = t.heading_at(pose.s);
+  x += -std::sin(h) * side + 0.25 * smooth_noise(noise_key_ ^ 30u, time * 0.7);
+  y += std::cos(h) * side + 0.25 * smooth_noise(noise_key_ ^ 31u, time * 0.7);
+  out.lat = w_.origin_lat + y / kEarthRadius * 180.0 / kPi;
+  out.lon =
+      w_.origin_lon + x / (kEarthRadius * std::cos(w_.origin_lat * kPi / 180.0)) * 180.0 / kPi;
 }
 
 void Simulator::next(Sample& out) {
@@ -343,227 +588,52 @@ void Simulator::next(Sample& out) {
   const CarModel& car = w_.car;
   const double time = static_cast<double>(index_) * kDt;
   const auto idx = static_cast<std::uint64_t>(index_);
-  const double prev_distance = distance_;
+  const double prev_distance = motion_.distance;
 
-  // Motion along the track.
-  if (phase_ == Phase::Waiting && index_ >= launch_record_) {
-    phase_ = Phase::Driving;
-    launch_time_ = time;
-    gear_ = 1;
-  }
-  if (phase_ == Phase::Driving) {
-    const auto [lap, s] = locate(t, distance_);
-    const LapStyle& style = style_of(plan_, lap);
-    const double v = speed_;
-    const double kappa = std::abs(t.curvature_at(s));
-    const double ahead = std::max(0.3, 0.12 * v);
-    const double target = profile_.at(distance_ + ahead);
-    const double lateral = v * v * kappa;
-    const double a_min = -(car.brake_accel(v) + car.resistance(v));
-    const double a_max =
-        std::max(a_min, style.throttle * car.drive_accel(v) - car.resistance(v) - kScrub * lateral);
-    const double wanted = std::clamp((target * target - v * v) / (2.0 * ahead), a_min, a_max);
-    const double rise =
-        accel_ < 0.0 ? 120.0 : 45.0;  // releasing the brake is quicker than squeezing the throttle
-    double a = wanted > accel_ ? std::min(wanted, accel_ + rise * kDt)
-                               : std::max(wanted, accel_ - 350.0 * kDt);
-    if (v > 1.0) a += 0.12 * smooth_noise(noise_key_ ^ 11u, time * 3.0);
-    double v_new = std::max(0.0, v + a * kDt);
-    if (plan_.in_lap && lap == plan_.final_lap && distance_ > plan_.end_distance - 30.0 &&
-        (v_new < 0.05 || distance_ >= plan_.end_distance)) {
-      v_new = 0.0;
-      phase_ = Phase::Stopped;
-      stop_record_ = index_;
-    }
-    const double slope = on_pit_road(lap, s) ? t.pit_offset(s).second : 0.0;
-    accel_ = (v_new - v) / kDt;
-    speed_ = v_new;
-    distance_ += v_new * kDt / std::sqrt(1.0 + slope * slope);
-  } else {
-    speed_ = 0.0;
-    accel_ = 0.0;
-  }
-
-  // Where the car is, and which way it points (the middle of this record's step).
-  const auto [lap, s] = locate(t, distance_);
-  const bool pit = on_pit_road(lap, s);
-  const LapStyle& style = style_of(plan_, lap);
-  const auto [mid_lap, mid_s] = locate(t, 0.5 * (prev_distance + distance_));
-  const double mid_slope = on_pit_road(mid_lap, mid_s) ? t.pit_offset(mid_s).second : 0.0;
-  const double heading =
-      t.heading_at(mid_s) + std::atan(mid_slope) + mid_lap * 2.0 * kPi * t.turn_sign();
-  const double omega = have_heading_ ? (heading - heading_) * kRecordRate : 0.0;
-  const double jitter = 4e-5 * hash_signed(noise_key_ ^ 1u, idx);
-  out.yaw_rate = omega + (jitter - yaw_jitter_) * kRecordRate;
-  out.yaw = yaw_value(heading + jitter);
-  heading_ = heading;
-  yaw_jitter_ = jitter;
-  have_heading_ = true;
-
-  // Pedals from the motion.
-  const double lateral = speed_ * omega;
-  const double net =
-      accel_ + (speed_ > 0.1 ? car.resistance(speed_) : 0.0) + kScrub * std::abs(lateral);
-  double throttle = 0.0, brake = 0.0;
-  if (phase_ == Phase::Driving) {
-    if (net >= 0.0) {
-      throttle = std::min(1.0, net / car.drive_accel(speed_));
-    } else {
-      brake = std::min(1.0, -net / car.brake_accel(speed_));
-    }
-    if (time - launch_time_ < clutch_release_ + 0.3) throttle = std::max(throttle, 0.4);
-    if (brake < 0.02) brake = 0.0;
-    if (throttle < 0.01) throttle = 0.0;
-    if (throttle > 0.0)
-      throttle = std::clamp(throttle + 0.003 * hash_signed(noise_key_ ^ 2u, idx), 0.0, 1.0);
-    if (brake > 0.0)
-      brake = std::clamp(brake * (1.0 + 0.01 * hash_signed(noise_key_ ^ 3u, idx)), 0.0, 1.0);
-  } else if (phase_ == Phase::Stopped) {
-    brake = brake_hold_ + 0.008 * hash_signed(noise_key_ ^ 3u, idx);
-  }
-
-  // Gearbox, clutch and engine.
-  double clutch = 0.0;
-  const double idle = car.idle * (1.0 + 0.012 * hash_signed(noise_key_ ^ 4u, idx));
-  double rpm = idle;
-  if (phase_ == Phase::Waiting) {
-    const std::int64_t to_go = launch_record_ - index_;
-    gear_ = to_go <= 30 ? 1 : 0;
-    clutch = 1.0;
-    if (to_go <= 30) rpm = idle + (launch_rpm_ - idle) * (1.0 - static_cast<double>(to_go) / 30.0);
-  } else if (phase_ == Phase::Driving) {
-    const double wheel = speed_ * rpm_per_speed_[static_cast<std::size_t>(gear_)];
-    update_gear(time, wheel / car.redline, throttle, brake);
-    const double since_launch = time - launch_time_;
-    if (since_launch < clutch_release_) clutch = 1.0 - since_launch / clutch_release_;
-    clutch = std::max(clutch, shift_clutch_);
-    shift_clutch_ = shift_clutch_ * 0.45 < 0.02 ? 0.0 : shift_clutch_ * 0.45;
-    if (plan_.in_lap && lap == plan_.final_lap && speed_ < 4.0 &&
-        distance_ > plan_.end_distance - 40.0)
-      clutch = 1.0;
-    const double geared = speed_ * rpm_per_speed_[static_cast<std::size_t>(gear_)];
-    if (clutch >= 0.999 && since_launch >= clutch_release_) {
-      rpm = idle;
-    } else if (since_launch < clutch_release_) {
-      rpm = std::max(idle, clutch * launch_rpm_ + (1.0 - clutch) * geared);
-    } else {
-      rpm = std::max(geared, idle * 1.02);
-    }
-    rpm = std::min(rpm * (1.0 + 0.0015 * hash_signed(noise_key_ ^ 5u, idx)), car.redline + 30.0);
-  } else {
-    const std::int64_t since_stop = index_ - stop_record_;
-    gear_ = since_stop < 36 ? 1 : 0;
-    clutch = since_stop < 36 ? 1.0 : 0.0;
-  }
-
-  // ABS, DRS.
-  const Segment& seg = t.segments()[static_cast<std::size_t>(t.segment_at(s))];
-  bool abs_active = false;
-  if (brake > 0.7 && speed_ > 12.0) {
-    if (abs_burst_ > 0) {
-      abs_active = true;
-      --abs_burst_;
-    } else if (rng_.chance(0.05 * style.abs_tendency[static_cast<std::size_t>(seg.next_corner)])) {
-      abs_active = true;
-      abs_burst_ = rng_.range(0, 4);
-    }
-  } else {
-    abs_burst_ = 0;
-  }
-  int drs = 0;
-  if (style.drs && !pit && phase_ == Phase::Driving) {
-    int zone = -1;
-    const auto& zones = t.drs_zones();
-    for (std::size_t z = 0; z < zones.size(); ++z) {
-      if (s >= zones[z].first && s < zones[z].second) zone = static_cast<int>(z);
-    }
-    if (zone >= 0) {
-      if (zone != drs_zone_) {
-        drs_zone_ = zone;
-        drs_enter_ = time;
-        drs_open_ = drs_spent_ = false;
-        drs_react_ = rng_.uniform(0.15, 0.6);
-      }
-      if (!drs_spent_ && !drs_open_ && time - drs_enter_ >= drs_react_) drs_open_ = true;
-      if (drs_open_ && brake >= 0.05) drs_open_ = false, drs_spent_ = true;
-      drs = drs_open_ ? 3 : (drs_spent_ ? 0 : 2);
-    } else {
-      drs_zone_ = -1;
-      for (const auto& zn : zones) {
-        if (s >= zn.first - 150.0 && s < zn.first) drs = 1;
-      }
-    }
-  }
-
-  // Body motion.
-  if (speed_ > 2.0) steer_kappa_ = omega / speed_;
-  double vert =
-      0.12 * hash_signed(noise_key_ ^ 6u, idx) + 0.06 * smooth_noise(noise_key_ ^ 7u, time * 5.0);
-  if (seg.corner >= 0 && phase_ == Phase::Driving) {
-    const Corner& c = t.corners()[static_cast<std::size_t>(seg.corner)];
-    const double height = style.kerb[static_cast<std::size_t>(seg.corner)];
-    const double reach = 3.0 + 0.04 * c.radius;
-    if (height > 0.0 && std::abs(s - c.apex) < reach)
-      vert += height * std::sin(2.0 * kPi * (s - c.apex) / 1.8);
-  }
-
-  // Tyres and fuel.
-  // Heat from the share of the grip in use: the outer tyres in a corner, the fronts under
-  // braking, the rears under power; cooled by the air and the track.
-  const double grip_used = std::abs(lateral) / car.lateral_grip(speed_);
-  const double drive_used = std::max(0.0, accel_) / car.traction;
-  for (int i = 0; i < 4; ++i) {
-    const bool left = i % 2 == 0, front = i < 2;
-    const double side = (lateral > 0.0) != left ? 1.0 : 0.35;
-    const double heat = 3.2 * grip_used * side + (front ? 1.6 : 0.8) * brake +
-                        (front ? 0.15 : 1.6) * drive_used + 0.009 * speed_;
-    const double cool = (0.012 + 0.0003 * speed_) * (temp_[i] - w_.track_temp);
-    temp_[i] += (heat - cool) * kDt;
-    wear_[i] = std::max(0.0, wear_[i] - wear_rate_ * heat * kDt);
-  }
-  fuel_ = std::max(
-      0.0, fuel_ - car.fuel_per_second * (0.06 + 0.94 * throttle) * (rpm / car.redline) * kDt);
+  advance(time);
+  const Pose pose = place(prev_distance, idx, out);
+  const double speed = motion_.speed;
+  const double lateral = speed * pose.omega;
+  const Pedals pedals = press_pedals(time, idx, lateral);
+  const Engine engine = run_engine(time, idx, pose, pedals);
+  const Segment& seg = t.segments()[static_cast<std::size_t>(t.segment_at(pose.s))];
+  const bool abs = abs_active(pedals.brake, *pose.style, seg);
+  const int drs = drs_state(time, pose, pedals.brake);
+  if (speed > 2.0) heading_.steer_kappa = pose.omega / speed;
+  const double vert = vertical_accel(time, idx, pose, seg);
+  wear(lateral, pedals, engine.rpm);
 
   out.index = index_;
   out.session_time = w_.session_offset + static_cast<double>(index_) / kRecordRate;
-  out.lap = lap;
-  out.lap_dist = s;
-  out.lap_dist_pct = std::min(static_cast<float>(s / t.length()), std::nextafter(1.0f, 0.0f));
-  out.speed = speed_;
-  out.rpm = rpm;
-  out.throttle = throttle;
-  out.brake = brake;
-  out.clutch = clutch;
-  out.gear = gear_;
-  out.steering = car.steering_ratio * (std::atan(car.wheelbase * steer_kappa_) + 0.0016 * lateral) +
-                 0.004 * smooth_noise(noise_key_ ^ 8u, time * 1.3) +
-                 0.0015 * hash_signed(noise_key_ ^ 9u, idx);
+  out.lap = pose.lap;
+  out.lap_dist = pose.s;
+  out.lap_dist_pct = std::min(static_cast<float>(pose.s / t.length()), std::nextafter(1.0f, 0.0f));
+  out.speed = speed;
+  out.rpm = engine.rpm;
+  out.throttle = pedals.throttle;
+  out.brake = pedals.brake;
+  out.clutch = engine.clutch;
+  out.gear = gearbox_.gear;
+  out.steering =
+      car.steering_ratio * (std::atan(car.wheelbase * heading_.steer_kappa) + 0.0016 * lateral) +
+      0.004 * smooth_noise(noise_key_ ^ 8u, time * 1.3) +
+      0.0015 * hash_signed(noise_key_ ^ 9u, idx);
   out.lat_accel = lateral + 0.12 * hash_signed(noise_key_ ^ 10u, idx);
-  out.long_accel = accel_ + 0.1 * hash_signed(noise_key_ ^ 12u, idx);
+  out.long_accel = motion_.accel + 0.1 * hash_signed(noise_key_ ^ 12u, idx);
   out.vert_accel = vert;
-  out.pitch = -0.0013 * accel_ + 0.0006 * hash_signed(noise_key_ ^ 13u, idx);
+  out.pitch = -0.0013 * motion_.accel + 0.0006 * hash_signed(noise_key_ ^ 13u, idx);
   out.roll = -0.0022 * lateral + 0.0006 * hash_signed(noise_key_ ^ 14u, idx);
-  out.abs_active = abs_active;
-  out.on_pit_road = pit;
+  out.abs_active = abs;
+  out.on_pit_road = pose.pit;
   out.traction_control = w_.traction_control;
   out.drs = drs;
-  out.fuel = fuel_;
+  out.fuel = consumables_.fuel;
   for (int i = 0; i < 4; ++i) {
-    out.tyre_temp[i] =
-        temp_[i] + 0.05 * hash_signed(noise_key_ ^ (20u + static_cast<unsigned>(i)), idx);
-    out.tyre_wear[i] = wear_[i];
+    out.tyre_temp[i] = consumables_.temp[i] +
+                       0.05 * hash_signed(noise_key_ ^ (20u + static_cast<unsigned>(i)), idx);
+    out.tyre_wear[i] = consumables_.wear[i];
   }
-  out.lat = out.lon = 0.0;
-  if (w_.gps && index_ >= gps_fix_record_) {
-    auto [x, y] = t.position_at(s);
-    const double side = pit ? t.pit_offset(s).first : 0.0;
-    const double h = t.heading_at(s);
-    x += -std::sin(h) * side + 0.25 * smooth_noise(noise_key_ ^ 30u, time * 0.7);
-    y += std::cos(h) * side + 0.25 * smooth_noise(noise_key_ ^ 31u, time * 0.7);
-    out.lat = w_.origin_lat + y / kEarthRadius * 180.0 / kPi;
-    out.lon =
-        w_.origin_lon + x / (kEarthRadius * std::cos(w_.origin_lat * kPi / 180.0)) * 180.0 / kPi;
-  }
+  gps_fix(time, pose, out);
   ++index_;
 }
 

@@ -12,12 +12,13 @@
 
 #include "car.h"
 #include "rng.h"
+#include "telemetry/ibt_layout.h"
 #include "track.h"
 
 namespace ibtgen {
 
-constexpr double kRecordRate = 60.0;  // records per second
-constexpr double kDt = 1.0 / kRecordRate;
+constexpr double kRecordRate = telemetry::kRecordsPerSecond;  // records per second
+constexpr double kDt = telemetry::kRecordInterval;            // seconds per record
 
 /// Everything fixed for one recording besides the plan: the place, the car and the conditions.
 struct World {
@@ -110,8 +111,70 @@ class Simulator {
 
  private:
   enum class Phase { Waiting, Driving, Stopped };
+
+  /// Progress along the distance driven from the box.
+  struct Motion {
+    double distance = 0.0;  // m
+    double speed = 0.0;     // m/s
+    double accel = 0.0;     // m/s^2 along the path
+  };
+  /// The previous record's heading, for the yaw rate and the steering.
+  struct Heading {
+    double value = 0.0;  // true heading of the previous record
+    double jitter = 0.0;
+    bool known = false;
+    double steer_kappa = 0.0;  // curvature the steering last followed
+  };
+  /// Driving away from the box.
+  struct Launch {
+    std::int64_t record = 0;
+    double time = 0.0;
+    double clutch_release = 1.0;  // seconds to let the clutch out
+    double rpm = 0.0;
+  };
+  struct Gearbox {
+    int gear = 0;
+    double last_shift = -10.0;
+    double shift_clutch = 0.0;  // clutch left from the last shift
+  };
+  struct Drs {
+    int zone = -1;  // the zone the car is in, -1 outside all
+    double enter = 0.0, react = 0.4;
+    bool open = false, spent = false;
+  };
+  /// Tyres and fuel, which change with what the car does.
+  struct Consumables {
+    double fuel = 0.0;
+    double temp[4] = {0, 0, 0, 0};
+    double wear[4] = {1, 1, 1, 1};
+    double wear_rate = 0.0;
+  };
+  /// Where the car is at the end of this record's step.
+  struct Pose {
+    int lap = 0;
+    double s = 0.0;
+    bool pit = false;
+    const LapStyle* style = nullptr;
+    double omega = 0.0;  // yaw rate of the path
+  };
+  struct Pedals {
+    double throttle = 0.0, brake = 0.0;
+  };
+  struct Engine {
+    double clutch = 0.0, rpm = 0.0;
+  };
+
   bool on_pit_road(int lap, double s) const;
+  void advance(double time);
+  Pose place(double prev_distance, std::uint64_t idx, Sample& out);
+  Pedals press_pedals(double time, std::uint64_t idx, double lateral) const;
+  Engine run_engine(double time, std::uint64_t idx, const Pose& pose, const Pedals& pedals);
   void update_gear(double t, double rpm_fraction, double throttle, double brake);
+  bool abs_active(double brake, const LapStyle& style, const Segment& seg);
+  int drs_state(double time, const Pose& pose, double brake);
+  double vertical_accel(double time, std::uint64_t idx, const Pose& pose, const Segment& seg) const;
+  void wear(double lateral, const Pedals& pedals, double rpm);
+  void gps_fix(double time, const Pose& pose, Sample& out) const;
 
   const World& w_;
   const TripPlan& plan_;
@@ -121,27 +184,16 @@ class Simulator {
   std::uint64_t noise_key_;
   Phase phase_ = Phase::Waiting;
   std::int64_t index_ = 0;
-  std::int64_t launch_record_ = 0;
   std::int64_t stop_record_ = -1;
   std::int64_t gps_fix_record_ = 0;
-  double distance_ = 0.0, speed_ = 0.0, accel_ = 0.0;
-  double heading_ = 0.0;  // true heading of the previous record
-  double yaw_jitter_ = 0.0;
-  bool have_heading_ = false;
-  double steer_kappa_ = 0.0;
-  int gear_ = 0;
-  double last_shift_ = -10.0;
-  double shift_clutch_ = 0.0;
-  double launch_time_ = 0.0, clutch_release_ = 1.0, launch_rpm_ = 0.0;
-  double fuel_ = 0.0;
-  double temp_[4] = {0, 0, 0, 0};
-  double wear_[4] = {1, 1, 1, 1};
-  double wear_rate_ = 0.0;
-  int abs_burst_ = 0;
-  int drs_zone_ = -1;
-  double drs_enter_ = 0.0, drs_react_ = 0.4;
-  bool drs_open_ = false, drs_spent_ = false;
-  double brake_hold_ = 0.35;
+  double brake_hold_ = 0.35;  // pedal held while stopped in the box
+  Motion motion_;
+  Heading heading_;
+  Launch launch_;
+  Gearbox gearbox_;
+  Drs drs_;
+  Consumables consumables_;
+  int abs_burst_ = 0;  // records of ABS still to come in this burst
 };
 
 }  // namespace ibtgen
