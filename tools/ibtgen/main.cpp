@@ -20,6 +20,7 @@
 #include "drive.h"
 #include "ibtwrite/ibt_writer.h"
 #include "session.h"
+#include "telemetry/text_decode.h"
 
 namespace {
 
@@ -134,19 +135,10 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& o) {
   return std::nullopt;
 }
 
-/// windows-1252 letters of the names as UTF-8, for the console.
+/// A name as the recording stores it (windows-1252), as UTF-8 for the console.
 std::string to_utf8(const std::string& text) {
-  std::string out;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
+  return telemetry::decode_ibt_text(
+      {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
 }
 
 /// The output file, written through one large buffer.
@@ -266,7 +258,8 @@ int main(int argc, char** argv) {
   }
 
   const double bytes = static_cast<double>(count) * layout.record_length;
-  const std::string config = venue.config.empty() ? "" : " (" + venue.config + ")";
+  // Decoded before the parenthesis is added: the decoder trims white space at the ends.
+  const std::string config = venue.config.empty() ? "" : " (" + to_utf8(venue.config) + ")";
   std::string best = best_lap > 0.0 ? "best lap " : "no complete flying lap";
   if (best_lap > 0.0) {
     char buf[32];
@@ -278,7 +271,7 @@ int main(int argc, char** argv) {
       "ibtgen: wrote %s: %lld records of %d bytes (%.1f MB), %zu channels; %s%s, %.2f km, %s; "
       "laps 0-%d%s, %s%s; seed %llu\n",
       opt.out.c_str(), static_cast<long long>(count), layout.record_length, bytes / 1e6,
-      layout.channels.size(), to_utf8(venue.name).c_str(), to_utf8(config).c_str(),
+      layout.channels.size(), to_utf8(venue.name).c_str(), config.c_str(),
       world.track.length() / 1000.0, world.car.name.c_str(), s.lap,
       plan.in_lap ? " ending in the pits" : "", best.c_str(), opt.gps ? ", GPS" : "",
       static_cast<unsigned long long>(opt.seed));
