@@ -66,19 +66,74 @@ struct Vec {
 
 }  // namespace
 
+/// One try at a track of about target_length metres, built up in steps over the drawn shape.
+/// Each step returns false when the shape does not fit; attempt() gives nothing then.
 struct TrackBuilder {
   static std::optional<Track> attempt(Rng& rng, double target_length);
+
+  // Chicanes on some long straights: left-right-left (or the mirror), symmetric, so the track
+  // leaves on the line it came in on and the layout still closes.
+  struct Chicane {
+    double angle = 0.0, radius = 0.0, gap = 0.0, reach = 0.0;  // reach: length along the straight
+  };
+
+  // The line lies this share along the main straight.
+  static constexpr double kLineAt = 0.42;
+
+  TrackBuilder(Rng& r, double target) : rng(r), target_length(target) {}
+
+  void draw_polygon();
+  bool find_turns();
+  bool fit_corners();
+  void place_chicanes();
+  void lay_segments();
+  bool build_position_table();
+  bool well_apart() const;
+  void add_pit_lane();
+  void add_drs_zones();
+
+  const Vec& at(int k) const { return poly[static_cast<std::size_t>((k % n + n) % n)]; }
+  /// Length of the straight from corner k to corner k + 1.
+  double straight(int k) const {
+    const auto i = static_cast<std::size_t>(k), j = static_cast<std::size_t>((k + 1) % n);
+    return edge[i] - tangent[i] - tangent[j];
+  }
+  void add(Segment g);
+  void add_straight(double len);
+  void add_corner(double turn, double r);
+
+  Rng& rng;
+  double target_length;
+  int n = 0;
+  std::vector<Vec> poly;
+  // Per corner k of the polygon; edge k runs from corner k to corner k + 1.
+  std::vector<double> angle, edge, edge_dir, radius, tangent;
+  std::vector<Chicane> chicane;
+  double total_turn = 0.0;
+  int main_edge = 0;  // the polygon edge that holds the main straight
+  double main_length = 0.0;
+  Track t;
 };
 
-/// One try at a track of about target_length metres; nothing when the drawn shape does not fit.
 std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
-  // A star-shaped polygon whose corners become the track's corners.
-  const int n =
-      std::clamp(static_cast<int>(std::lround(target_length / 430.0)) + rng.range(-1, 1), 5, 15);
+  TrackBuilder b(rng, target_length);
+  b.draw_polygon();
+  if (!b.find_turns() || !b.fit_corners()) return std::nullopt;
+  b.place_chicanes();
+  b.lay_segments();
+  if (!b.build_position_table() || !b.well_apart()) return std::nullopt;
+  b.add_pit_lane();
+  b.add_drs_zones();
+  return std::move(b.t);
+}
+
+// A star-shaped polygon whose corners become the track's corners.
+void TrackBuilder::draw_polygon() {
+  n = std::clamp(static_cast<int>(std::lround(target_length / 430.0)) + rng.range(-1, 1), 5, 15);
   const double phase = rng.uniform(0.0, 2.0 * kPi);
   const double aspect = rng.uniform(1.0, 1.9);
   const double tilt = rng.uniform(0.0, 2.0 * kPi);
-  std::vector<Vec> poly(static_cast<std::size_t>(n));
+  poly.assign(static_cast<std::size_t>(n), Vec{});
   for (int k = 0; k < n; ++k) {
     const double a = phase + (k + 0.7 * (rng.uniform() - 0.5)) * 2.0 * kPi / n;
     double r = rng.uniform(0.55, 1.0);
@@ -90,30 +145,35 @@ std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
   if (rng.chance(0.5)) {  // clockwise
     for (Vec& v : poly) v.y = -v.y;
   }
-  auto at = [&](int k) -> const Vec& { return poly[static_cast<std::size_t>((k % n + n) % n)]; };
   double perimeter = 0.0;
   for (int k = 0; k < n; ++k) perimeter += std::hypot(at(k + 1).x - at(k).x, at(k + 1).y - at(k).y);
   const double scale = target_length * 1.04 / perimeter;
   for (Vec& v : poly) v = Vec{v.x * scale, v.y * scale};
+}
 
-  // Turn at every corner; edge k runs from corner k to corner k + 1.
-  std::vector<double> angle(static_cast<std::size_t>(n)), edge(static_cast<std::size_t>(n)),
-      edge_dir(static_cast<std::size_t>(n));
-  double total_turn = 0.0;
+// Turn at every corner; edge k runs from corner k to corner k + 1.
+bool TrackBuilder::find_turns() {
+  const auto size = static_cast<std::size_t>(n);
+  angle.assign(size, 0.0);
+  edge.assign(size, 0.0);
+  edge_dir.assign(size, 0.0);
   for (int k = 0; k < n; ++k) {
     const Vec a = at(k - 1), b = at(k), c = at(k + 1);
     const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
     const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-    if (std::abs(turn) < 0.15 || std::abs(turn) > 2.95) return std::nullopt;
+    if (std::abs(turn) < 0.15 || std::abs(turn) > 2.95) return false;
     angle[static_cast<std::size_t>(k)] = turn;
     edge[static_cast<std::size_t>(k)] = std::hypot(vx, vy);
     edge_dir[static_cast<std::size_t>(k)] = std::atan2(vy, vx);
     total_turn += turn;
   }
-  if (std::abs(std::abs(total_turn) - 2.0 * kPi) > 1e-6) return std::nullopt;  // not simple
+  return std::abs(std::abs(total_turn) - 2.0 * kPi) <= 1e-6;  // else not simple
+}
 
-  // Corner radii: hairpins, medium corners and fast sweepers; then shrink until the straights fit.
-  std::vector<double> radius(static_cast<std::size_t>(n)), tangent(static_cast<std::size_t>(n));
+// Corner radii: hairpins, medium corners and fast sweepers; then shrink until the straights fit.
+bool TrackBuilder::fit_corners() {
+  radius.assign(static_cast<std::size_t>(n), 0.0);
+  tangent.assign(static_cast<std::size_t>(n), 0.0);
   for (int k = 0; k < n; ++k) {
     const double turn = std::abs(angle[static_cast<std::size_t>(k)]);
     const double kind = rng.uniform();
@@ -128,10 +188,6 @@ std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
     radius[static_cast<std::size_t>(k)] = r;
     tangent[static_cast<std::size_t>(k)] = corner_tangent(angle[static_cast<std::size_t>(k)], r);
   }
-  auto straight = [&](int k) {
-    const auto i = static_cast<std::size_t>(k), j = static_cast<std::size_t>((k + 1) % n);
-    return edge[i] - tangent[i] - tangent[j];
-  };
   for (int pass = 0; pass < 200; ++pass) {
     bool fits = true;
     for (int k = 0; k < n; ++k) {
@@ -140,27 +196,24 @@ std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
       const auto i = static_cast<std::size_t>(k), j = static_cast<std::size_t>((k + 1) % n);
       const std::size_t shrink = tangent[i] >= tangent[j] ? i : j;
       radius[shrink] *= 0.88;
-      if (radius[shrink] < 11.0) return std::nullopt;
+      if (radius[shrink] < 11.0) return false;
       tangent[shrink] = corner_tangent(angle[shrink], radius[shrink]);
     }
     if (fits) break;
   }
-  int main = 0;
+  main_edge = 0;
   for (int k = 0; k < n; ++k) {
-    if (straight(k) < kMinStraight) return std::nullopt;
-    if (straight(k) > straight(main)) main = k;
+    if (straight(k) < kMinStraight) return false;
+    if (straight(k) > straight(main_edge)) main_edge = k;
   }
-  const double main_length = straight(main);
-  if (main_length < std::clamp(0.12 * target_length, 250.0, 420.0)) return std::nullopt;
+  main_length = straight(main_edge);
+  return main_length >= std::clamp(0.12 * target_length, 250.0, 420.0);
+}
 
-  // Chicanes on some long straights: left-right-left (or the mirror), symmetric, so the track
-  // leaves on the line it came in on and the layout still closes.
-  struct Chicane {
-    double angle = 0.0, radius = 0.0, gap = 0.0, reach = 0.0;  // reach: length along the straight
-  };
-  std::vector<Chicane> chicane(static_cast<std::size_t>(n));
+void TrackBuilder::place_chicanes() {
+  chicane.assign(static_cast<std::size_t>(n), Chicane{});
   for (int k = 0; k < n; ++k) {
-    if (k == main || straight(k) < 380.0 || !rng.chance(0.35)) continue;
+    if (k == main_edge || straight(k) < 380.0 || !rng.chance(0.35)) continue;
     Chicane ch{std::copysign(rng.uniform(0.35, 0.75), rng.uniform() - 0.5), rng.uniform(14.0, 35.0),
                rng.uniform(3.0, 15.0), 0.0};
     Pose p;
@@ -176,39 +229,42 @@ std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
     if (straight(k) - ch.reach >= 2.0 * kMinStraight + 120.0)
       chicane[static_cast<std::size_t>(k)] = ch;
   }
+}
 
-  // Segments in driving order from the line, which lies 42% along the main straight.
-  Track t;
-  constexpr double kLineAt = 0.42;
-  auto add = [&](Segment g) {
-    g.start = t.segments_.empty() ? 0.0 : t.segments_.back().start + t.segments_.back().length;
-    g.heading0 = t.segments_.empty() ? edge_dir[static_cast<std::size_t>(main)]
-                                     : t.segments_.back().heading0 +
-                                           0.5 * (t.segments_.back().k0 + t.segments_.back().k1) *
-                                               t.segments_.back().length;
-    t.segments_.push_back(g);
-  };
-  auto add_straight = [&](double len) {
-    add(Segment{0.0, len, 0.0, 0.0, 0.0, -1, static_cast<int>(t.corners_.size())});
-  };
-  auto add_corner = [&](double turn, double r) {
-    const int index = static_cast<int>(t.corners_.size());
-    Corner corner;
-    corner.angle = turn;
-    corner.radius = r;
-    const std::vector<Segment> parts = corner_segments(turn, r, index);
-    corner.start = t.segments_.back().start + t.segments_.back().length;
-    corner.apex = corner.start + parts[0].length + 0.5 * parts[1].length;
-    for (const Segment& g : parts) add(g);
-    corner.end = t.segments_.back().start + t.segments_.back().length;
-    t.corners_.push_back(corner);
-  };
+void TrackBuilder::add(Segment g) {
+  g.start = t.segments_.empty() ? 0.0 : t.segments_.back().start + t.segments_.back().length;
+  g.heading0 = t.segments_.empty() ? edge_dir[static_cast<std::size_t>(main_edge)]
+                                   : t.segments_.back().heading0 +
+                                         0.5 * (t.segments_.back().k0 + t.segments_.back().k1) *
+                                             t.segments_.back().length;
+  t.segments_.push_back(g);
+}
+
+void TrackBuilder::add_straight(double len) {
+  add(Segment{0.0, len, 0.0, 0.0, 0.0, -1, static_cast<int>(t.corners_.size())});
+}
+
+void TrackBuilder::add_corner(double turn, double r) {
+  const int index = static_cast<int>(t.corners_.size());
+  Corner corner;
+  corner.angle = turn;
+  corner.radius = r;
+  const std::vector<Segment> parts = corner_segments(turn, r, index);
+  corner.start = t.segments_.back().start + t.segments_.back().length;
+  corner.apex = corner.start + parts[0].length + 0.5 * parts[1].length;
+  for (const Segment& g : parts) add(g);
+  corner.end = t.segments_.back().start + t.segments_.back().length;
+  t.corners_.push_back(corner);
+}
+
+// Segments in driving order from the line.
+void TrackBuilder::lay_segments() {
   add_straight((1.0 - kLineAt) * main_length);
   for (int c = 0; c < n; ++c) {
-    const int k = (main + 1 + c) % n;
+    const int k = (main_edge + 1 + c) % n;
     const auto ki = static_cast<std::size_t>(k);
     add_corner(angle[ki], radius[ki]);
-    if (k == main) {
+    if (k == main_edge) {
       add_straight(kLineAt * main_length);
     } else if (const Chicane& ch = chicane[ki]; ch.reach > 0.0) {
       const double half = 0.5 * (straight(k) - ch.reach);
@@ -229,8 +285,10 @@ std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
   }
   t.length_ = t.segments_.back().start + t.segments_.back().length;
   t.turn_sign_ = total_turn > 0.0 ? 1.0 : -1.0;
+}
 
-  // Position table; the tiny closing error of the integration is spread along the lap.
+// Position table; the tiny closing error of the integration is spread along the lap.
+bool TrackBuilder::build_position_table() {
   const int steps = static_cast<int>(std::ceil(t.length_ / kTableStep));
   t.table_step_ = t.length_ / steps;
   t.xs_.assign(static_cast<std::size_t>(steps) + 1, 0.0);
@@ -246,14 +304,17 @@ std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
         t.ys_[ii - 1] + t.table_step_ / 6.0 * (std::sin(ha) + 4.0 * std::sin(hm) + std::sin(hb));
   }
   const double gap_x = t.xs_.back(), gap_y = t.ys_.back();
-  if (std::hypot(gap_x, gap_y) > 1.0) return std::nullopt;
+  if (std::hypot(gap_x, gap_y) > 1.0) return false;
   for (int i = 0; i <= steps; ++i) {
     const auto ii = static_cast<std::size_t>(i);
     t.xs_[ii] -= gap_x * i / steps;
     t.ys_[ii] -= gap_y * i / steps;
   }
+  return true;
+}
 
-  // Parts of the track that are far apart along the lap must be well apart on the ground.
+// Parts of the track that are far apart along the lap must be well apart on the ground.
+bool TrackBuilder::well_apart() const {
   const double sample = 8.0;
   const int count = static_cast<int>(t.length_ / sample);
   std::vector<std::pair<double, double>> pts;
@@ -264,11 +325,14 @@ std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
       if (along < 320.0) continue;
       const auto& p = pts[static_cast<std::size_t>(i)];
       const auto& q = pts[static_cast<std::size_t>(j)];
-      if (std::hypot(p.first - q.first, p.second - q.second) < 34.0) return std::nullopt;
+      if (std::hypot(p.first - q.first, p.second - q.second) < 34.0) return false;
     }
   }
+  return true;
+}
 
-  // Pit lane beside the main straight; the box lies before the line.
+// Pit lane beside the main straight; the box lies before the line.
+void TrackBuilder::add_pit_lane() {
   PitLane& pit = t.pit_;
   pit.straight_length = main_length;
   pit.straight_start = t.length_ - kLineAt * main_length;
@@ -280,8 +344,10 @@ std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
   pit.exit_begin = pit.exit_end - ramp;
   pit.width = t.turn_sign_ * rng.uniform(10.0, 15.0);
   pit.speed_limit = rng.chance(0.6) ? 80.0 / 3.6 : 60.0 / 3.6;
+}
 
-  // DRS zones: the main straight after the pit exit, and a second long straight if there is one.
+// DRS zones: the main straight after the pit exit, and a second long straight if there is one.
+void TrackBuilder::add_drs_zones() {
   t.drs_zones_.emplace_back((0.6 - kLineAt) * main_length, (1.0 - kLineAt) * main_length - 10.0);
   double best_other = 0.0;
   std::size_t best_segment = 0;
@@ -296,7 +362,6 @@ std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
     const Segment& g = t.segments_[best_segment];
     t.drs_zones_.emplace_back(g.start + 0.2 * g.length, g.start + g.length - 10.0);
   }
-  return t;
 }
 
 double Track::wrap(double s) const {
