@@ -168,150 +168,179 @@ double linked_source(const Sample& s, int which, int element) {
   }
 }
 
-struct Pending {
-  ChannelDef def;
-  bool driving = false;
-  int source = 0;  // Source for driving channels
-};
-
 }  // namespace
 
-ChannelSet::ChannelSet(std::uint64_t seed, bool gps) {
-  Rng rng(stream_key(seed, "channels"));
-  std::vector<Pending> items;
-  std::set<std::string> used;
-  auto driving = [&](const char* name, VarType type, const char* unit, Source src,
-                     int element = 0) {
-    Pending p;
-    p.def = ChannelDef{name, type, 0, 1, unit};
-    p.driving = true;
-    p.source = static_cast<int>(src) * 4 + element;
-    items.push_back(p);
-    used.insert(name);
+/// The channel set while it is drawn: the channels so far, the recipes of the further ones and
+/// the order they take in the record.
+struct ChannelSet::Draft {
+  struct Pending {
+    ChannelDef def;
+    bool driving = false;
+    int source = 0;  // Source for driving channels
   };
-  driving("SessionTime", VarType::Double, "s", Source::SessionTime);
-  driving("Lap", VarType::Int, "", Source::Lap);
-  driving("LapDistPct", VarType::Float, "%", Source::LapDistPct);
-  driving("LapDist", VarType::Float, "m", Source::LapDist);
-  driving("Speed", VarType::Float, "m/s", Source::Speed);
-  driving("RPM", VarType::Float, "revs/min", Source::Rpm);
-  driving("Gear", VarType::Int, "", Source::Gear);
-  driving("Throttle", VarType::Float, "%", Source::Throttle);
-  driving("Brake", VarType::Float, "%", Source::Brake);
-  driving("Clutch", VarType::Float, "%", Source::Clutch);
-  driving("SteeringWheelAngle", VarType::Float, "rad", Source::Steering);
-  driving("LatAccel", VarType::Float, "m/s^2", Source::LatAccel);
-  driving("LongAccel", VarType::Float, "m/s^2", Source::LongAccel);
-  driving("VertAccel", VarType::Float, "m/s^2", Source::VertAccel);
-  driving("YawRate", VarType::Float, "rad/s", Source::YawRate);
-  driving("Yaw", VarType::Float, "rad", Source::Yaw);
-  driving("Pitch", VarType::Float, "rad", Source::Pitch);
-  driving("Roll", VarType::Float, "rad", Source::Roll);
-  driving("BrakeABSactive", VarType::Bool, "", Source::Abs);
-  driving("OnPitRoad", VarType::Bool, "", Source::PitRoad);
-  driving("dcTractionControl", VarType::Int, "", Source::TractionControl);
-  driving("DRS_Status", VarType::Int, "", Source::Drs);
-  driving("FuelLevel", VarType::Float, "l", Source::Fuel);
-  const char* corners[] = {"LF", "RF", "LR", "RR"};
-  for (int i = 0; i < 4; ++i) {
-    driving((std::string(corners[i]) + "tempCM").c_str(), VarType::Float, "C", Source::TyreTemp, i);
-  }
-  for (int i = 0; i < 4; ++i) {
-    driving((std::string(corners[i]) + "wearM").c_str(), VarType::Float, "%", Source::TyreWear, i);
-  }
-  if (gps) {
-    driving("Lat", VarType::Double, "deg", Source::Lat);
-    driving("Lon", VarType::Double, "deg", Source::Lon);
-  }
-
-  // Further channels; each remembers how its values are made (kept in a side table by name).
+  // How a further channel's values are made (kept in a side table, by the channel's index).
   struct Recipe {
     Behaviour behaviour;
     int source;
     double base, scale, period;
   };
-  std::vector<Recipe> recipes(items.size(), Recipe{Behaviour::Constant, 0, 0, 0, 0});
-  auto fresh_name = [&](const char* quantity, const char* suffix) {
-    for (;;) {
-      std::string name = std::string(rng.pick(kPrefixes)) + quantity + suffix;
-      if (used.insert(name).second) return name;
-      name += std::to_string(rng.range(2, 9));
-      if (used.insert(name).second) return name;
-    }
+
+  explicit Draft(std::uint64_t seed) : rng(stream_key(seed, "channels")) {}
+
+  void add_driving(const char* name, VarType type, const char* unit, Source src, int element = 0);
+  void add_driving_channels(bool gps);
+  std::string fresh_name(const char* quantity, const char* suffix);
+  void add_filler();
+  void mix_order();
+  std::int32_t lay_out();
+  std::int32_t fill_to_drawn_length();
+
+  Rng rng;
+  std::vector<Pending> items;
+  std::set<std::string> used;
+  std::vector<Recipe> recipes;
+  std::vector<std::size_t> order;  // indices into items, in record order
+};
+
+void ChannelSet::Draft::add_driving(const char* name, VarType type, const char* unit, Source src,
+                                    int element) {
+  Pending p;
+  p.def = ChannelDef{name, type, 0, 1, unit};
+  p.driving = true;
+  p.source = static_cast<int>(src) * 4 + element;
+  items.push_back(p);
+  used.insert(name);
+}
+
+void ChannelSet::Draft::add_driving_channels(bool gps) {
+  add_driving("SessionTime", VarType::Double, "s", Source::SessionTime);
+  add_driving("Lap", VarType::Int, "", Source::Lap);
+  add_driving("LapDistPct", VarType::Float, "%", Source::LapDistPct);
+  add_driving("LapDist", VarType::Float, "m", Source::LapDist);
+  add_driving("Speed", VarType::Float, "m/s", Source::Speed);
+  add_driving("RPM", VarType::Float, "revs/min", Source::Rpm);
+  add_driving("Gear", VarType::Int, "", Source::Gear);
+  add_driving("Throttle", VarType::Float, "%", Source::Throttle);
+  add_driving("Brake", VarType::Float, "%", Source::Brake);
+  add_driving("Clutch", VarType::Float, "%", Source::Clutch);
+  add_driving("SteeringWheelAngle", VarType::Float, "rad", Source::Steering);
+  add_driving("LatAccel", VarType::Float, "m/s^2", Source::LatAccel);
+  add_driving("LongAccel", VarType::Float, "m/s^2", Source::LongAccel);
+  add_driving("VertAccel", VarType::Float, "m/s^2", Source::VertAccel);
+  add_driving("YawRate", VarType::Float, "rad/s", Source::YawRate);
+  add_driving("Yaw", VarType::Float, "rad", Source::Yaw);
+  add_driving("Pitch", VarType::Float, "rad", Source::Pitch);
+  add_driving("Roll", VarType::Float, "rad", Source::Roll);
+  add_driving("BrakeABSactive", VarType::Bool, "", Source::Abs);
+  add_driving("OnPitRoad", VarType::Bool, "", Source::PitRoad);
+  add_driving("dcTractionControl", VarType::Int, "", Source::TractionControl);
+  add_driving("DRS_Status", VarType::Int, "", Source::Drs);
+  add_driving("FuelLevel", VarType::Float, "l", Source::Fuel);
+  const char* corners[] = {"LF", "RF", "LR", "RR"};
+  for (int i = 0; i < 4; ++i) {
+    add_driving((std::string(corners[i]) + "tempCM").c_str(), VarType::Float, "C", Source::TyreTemp,
+                i);
+  }
+  for (int i = 0; i < 4; ++i) {
+    add_driving((std::string(corners[i]) + "wearM").c_str(), VarType::Float, "%", Source::TyreWear,
+                i);
+  }
+  if (gps) {
+    add_driving("Lat", VarType::Double, "deg", Source::Lat);
+    add_driving("Lon", VarType::Double, "deg", Source::Lon);
+  }
+  recipes.assign(items.size(), Recipe{Behaviour::Constant, 0, 0, 0, 0});
+}
+
+std::string ChannelSet::Draft::fresh_name(const char* quantity, const char* suffix) {
+  for (;;) {
+    std::string name = std::string(rng.pick(kPrefixes)) + quantity + suffix;
+    if (used.insert(name).second) return name;
+    name += std::to_string(rng.range(2, 9));
+    if (used.insert(name).second) return name;
+  }
+}
+
+// A further channel of a drawn type and behaviour.
+void ChannelSet::Draft::add_filler() {
+  Pending p;
+  Recipe r{Behaviour::Constant, 0, 0.0, 1.0, 10.0};
+  const double kind = rng.uniform();
+  const double roll = rng.uniform();
+  r.period = rng.uniform(2.0, 120.0);
+  r.source = rng.range(0, kLinkable - 1);
+  // Mostly scalars; now and then an array (named ...Arr).
+  auto count = [&](double share, int most) { return rng.chance(share) ? rng.range(2, most) : 1; };
+  auto name = [&](const char* quantity, int n) {
+    return fresh_name(quantity, n > 1 ? "Arr" : rng.pick(kSuffixes));
   };
-  auto add_filler = [&]() {
-    Pending p;
-    Recipe r{Behaviour::Constant, 0, 0.0, 1.0, 10.0};
-    const double kind = rng.uniform();
-    const double roll = rng.uniform();
-    r.period = rng.uniform(2.0, 120.0);
-    r.source = rng.range(0, kLinkable - 1);
-    // Mostly scalars; now and then an array (named ...Arr).
-    auto count = [&](double share, int most) { return rng.chance(share) ? rng.range(2, most) : 1; };
-    auto name = [&](const char* quantity, int n) {
-      return fresh_name(quantity, n > 1 ? "Arr" : rng.pick(kSuffixes));
-    };
-    if (kind < 0.59) {  // float and double
-      const Quantity& q = rng.pick(kFloatQuantities);
-      const bool wide = kind >= 0.53;
-      const int n = wide ? count(0.1, 4) : count(0.06, 8);
-      p.def = ChannelDef{name(q.name, n), wide ? VarType::Double : VarType::Float, 0, n, q.unit};
-      r.base = q.base * rng.uniform(0.8, 1.2);
-      r.scale = q.scale * rng.uniform(0.5, 1.0);
-      r.behaviour = roll < 0.25   ? Behaviour::Constant
-                    : roll < 0.55 ? Behaviour::Linked
-                    : roll < 0.8  ? Behaviour::Drift
-                                  : Behaviour::Noise;
-    } else if (kind < 0.73) {
-      const int n = count(0.04, 6);
-      p.def = ChannelDef{name(rng.pick(kIntQuantities), n), VarType::Int, 0, n, ""};
-      r.base = rng.range(0, 12);
-      r.scale = rng.range(1, 6);
-      r.period = std::array<double, 3>{1.0, 6.0, 60.0}[static_cast<std::size_t>(rng.range(0, 2))];
-      r.behaviour = roll < 0.4   ? Behaviour::Constant
-                    : roll < 0.6 ? Behaviour::Counter
-                    : roll < 0.8 ? Behaviour::Drift
-                                 : Behaviour::Linked;
-    } else if (kind < 0.87) {
-      const int n = count(0.08, 8);
-      p.def = ChannelDef{name(rng.pick(kBoolQuantities), n), VarType::Bool, 0, n, ""};
-      r.base = rng.uniform(0.2, 0.7);  // threshold or share of time on
-      r.behaviour = roll < 0.5   ? Behaviour::Constant
-                    : roll < 0.8 ? Behaviour::Toggle
-                                 : Behaviour::Linked;
-    } else if (kind < 0.93) {
-      const int n = count(0.08, 4);
-      p.def = ChannelDef{name(rng.pick(kBitQuantities), n), VarType::Bitfield, 0, n, ""};
-      r.base = static_cast<double>(rng.range(0, 0xFFFF));
-      r.scale = static_cast<double>(1 << rng.range(0, 15));
-      r.behaviour = roll < 0.5 ? Behaviour::Constant : Behaviour::Toggle;
-    } else {
-      const int n = count(0.2, 8);
-      p.def = ChannelDef{name(rng.pick(kCharQuantities), n), VarType::Char, 0, n, ""};
-      r.base = rng.range(0, 5);
-      r.scale = 2.0;
-      r.behaviour = roll < 0.7 ? Behaviour::Constant : Behaviour::Drift;
-    }
-    items.push_back(p);
-    recipes.push_back(r);
-  };
-  // Channel order: SessionTime first, the rest mixed; values aligned to their width. Further
-  // channels go in at random places until the record reaches its drawn length.
-  std::vector<std::size_t> order;
+  if (kind < 0.59) {  // float and double
+    const Quantity& q = rng.pick(kFloatQuantities);
+    const bool wide = kind >= 0.53;
+    const int n = wide ? count(0.1, 4) : count(0.06, 8);
+    p.def = ChannelDef{name(q.name, n), wide ? VarType::Double : VarType::Float, 0, n, q.unit};
+    r.base = q.base * rng.uniform(0.8, 1.2);
+    r.scale = q.scale * rng.uniform(0.5, 1.0);
+    r.behaviour = roll < 0.25   ? Behaviour::Constant
+                  : roll < 0.55 ? Behaviour::Linked
+                  : roll < 0.8  ? Behaviour::Drift
+                                : Behaviour::Noise;
+  } else if (kind < 0.73) {
+    const int n = count(0.04, 6);
+    p.def = ChannelDef{name(rng.pick(kIntQuantities), n), VarType::Int, 0, n, ""};
+    r.base = rng.range(0, 12);
+    r.scale = rng.range(1, 6);
+    r.period = std::array<double, 3>{1.0, 6.0, 60.0}[static_cast<std::size_t>(rng.range(0, 2))];
+    r.behaviour = roll < 0.4   ? Behaviour::Constant
+                  : roll < 0.6 ? Behaviour::Counter
+                  : roll < 0.8 ? Behaviour::Drift
+                               : Behaviour::Linked;
+  } else if (kind < 0.87) {
+    const int n = count(0.08, 8);
+    p.def = ChannelDef{name(rng.pick(kBoolQuantities), n), VarType::Bool, 0, n, ""};
+    r.base = rng.uniform(0.2, 0.7);  // threshold or share of time on
+    r.behaviour = roll < 0.5   ? Behaviour::Constant
+                  : roll < 0.8 ? Behaviour::Toggle
+                               : Behaviour::Linked;
+  } else if (kind < 0.93) {
+    const int n = count(0.08, 4);
+    p.def = ChannelDef{name(rng.pick(kBitQuantities), n), VarType::Bitfield, 0, n, ""};
+    r.base = static_cast<double>(rng.range(0, 0xFFFF));
+    r.scale = static_cast<double>(1 << rng.range(0, 15));
+    r.behaviour = roll < 0.5 ? Behaviour::Constant : Behaviour::Toggle;
+  } else {
+    const int n = count(0.2, 8);
+    p.def = ChannelDef{name(rng.pick(kCharQuantities), n), VarType::Char, 0, n, ""};
+    r.base = rng.range(0, 5);
+    r.scale = 2.0;
+    r.behaviour = roll < 0.7 ? Behaviour::Constant : Behaviour::Drift;
+  }
+  items.push_back(p);
+  recipes.push_back(r);
+}
+
+// Channel order: SessionTime first, the rest mixed.
+void ChannelSet::Draft::mix_order() {
   for (std::size_t i = 0; i < items.size(); ++i) {
     order.insert(order.begin() + (i == 0 ? 0 : rng.range(1, static_cast<int>(order.size()))), i);
   }
-  auto lay_out = [&]() {
-    std::int32_t at = 0;
-    for (std::size_t i : order) {
-      ChannelDef& d = items[i].def;
-      const std::int32_t width = ibtwrite::type_width(d.type);
-      at = (at + width - 1) / width * width;
-      d.offset = at;
-      at += width * d.count;
-    }
-    return (at + 7) / 8 * 8;
-  };
+}
+
+// Values aligned to their width; the record length rounded up to 8 bytes.
+std::int32_t ChannelSet::Draft::lay_out() {
+  std::int32_t at = 0;
+  for (std::size_t i : order) {
+    ChannelDef& d = items[i].def;
+    const std::int32_t width = ibtwrite::type_width(d.type);
+    at = (at + width - 1) / width * width;
+    d.offset = at;
+    at += width * d.count;
+  }
+  return (at + 7) / 8 * 8;
+}
+
+// Further channels go in at random places until the record reaches its drawn length.
+std::int32_t ChannelSet::Draft::fill_to_drawn_length() {
   const auto target = static_cast<std::int32_t>(rng.uniform(kMinRecord, kMaxRecord - 20));
   std::int32_t length = lay_out();
   while (length < target) {
@@ -325,17 +354,25 @@ ChannelSet::ChannelSet(std::uint64_t seed, bool gps) {
     order.erase(std::next(last).base());
     length = lay_out();
   }
-  record_length_ = length;
+  return length;
+}
 
-  for (std::size_t i : order) {
+ChannelSet::ChannelSet(std::uint64_t seed, bool gps) {
+  Draft draft(seed);
+  draft.add_driving_channels(gps);
+  draft.mix_order();
+  record_length_ = draft.fill_to_drawn_length();
+
+  for (std::size_t i : draft.order) {
+    const Draft::Pending& item = draft.items[i];
     const std::size_t def = defs_.size();
-    defs_.push_back(items[i].def);
-    if (items[i].driving) {
-      driving_.push_back(
-          Driving{def, static_cast<Source>(items[i].source / 4), items[i].source % 4});
+    defs_.push_back(item.def);
+    if (item.driving) {
+      driving_.push_back(Driving{def, static_cast<Source>(item.source / 4), item.source % 4});
     } else {
-      const Recipe& r = recipes[i];
-      fillers_.push_back(Filler{def, r.behaviour, r.source, r.base, r.scale, r.period, rng.next()});
+      const Draft::Recipe& r = draft.recipes[i];
+      fillers_.push_back(
+          Filler{def, r.behaviour, r.source, r.base, r.scale, r.period, draft.rng.next()});
     }
   }
 }

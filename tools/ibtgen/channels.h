@@ -27,6 +27,7 @@ class ChannelSet {
  private:
   enum class Source : int;
   enum class Behaviour { Constant, Linked, Drift, Noise, Counter, Toggle };
+  struct Draft;
   struct Driving {
     std::size_t def;  // index into defs_
     Source source;
