@@ -301,7 +301,8 @@ inline void encode_field(const Values& values, Row& row) {
         if constexpr (kConditional) present = value_present<kFields, I>(v);
       }
       if constexpr (kConditional) {
-        if (present) row.present |= kFields[I].presence_bit;
+        constexpr std::uint32_t kBit = kFields[I].presence_bit;
+        if (present) row.present |= kBit;
       }
     }
   }

@@ -59,14 +59,14 @@ constexpr std::array<Field, 3> kFields = {{
     {"tt", Encode::Scaled, &Values::tire_temp, 10.0, Presence::AnyAbove, 0.0f, 1, &Row::tt},
 #endif
 }};
-
 }  // namespace
 
-Values decode(telemetry::RecordBytes record,
-              const telemetry::ChannelHandles<kChannels.size()>& handles) {
+// Internal linkage (the records are in an unnamed namespace): built for the diagnostics alone.
+[[maybe_unused]] Values decode(telemetry::RecordBytes record,
+                               const telemetry::ChannelHandles<kChannels.size()>& handles) {
   return telemetry::decode_record<kChannels, Values>(record, handles);
 }
 
-Row encode(const Values& values) {
+[[maybe_unused]] Row encode(const Values& values) {
   return telemetry::encode_row<kFields, Row>(values);
 }
