@@ -63,73 +63,67 @@ struct SampleRow {
 namespace fields {
 
 using namespace telemetry::field_table_terms;
-
-#define IBT_VALUE(member) offsetof(RecordValues, member)
-#define IBT_ROW(member) offsetof(SampleRow, member)
+using ChannelField = telemetry::ChannelField<RecordValues>;
+using SampleField = telemetry::SampleField<RecordValues, SampleRow>;
 
 /// The channels in the order they are looked up (the first that does not fit in a record decides
 /// the error).
 inline constexpr std::array<ChannelField, 15> kChannels = {{
-    {"SessionTime", ChannelRead::F64Raw, IBT_VALUE(session_time)},
-    {"Lap", ChannelRead::I32, IBT_VALUE(lap)},
-    {"LapDistPct", ChannelRead::F32, IBT_VALUE(lap_dist_pct)},
-    {"Brake", ChannelRead::F32, IBT_VALUE(brake)},
-    {"Throttle", ChannelRead::F32, IBT_VALUE(throttle)},
-    {"Speed", ChannelRead::F32, IBT_VALUE(speed)},
-    {"Gear", ChannelRead::I8, IBT_VALUE(gear)},
-    {"RPM", ChannelRead::F32, IBT_VALUE(rpm)},
-    {"SteeringWheelAngle", ChannelRead::F32, IBT_VALUE(steering)},
-    {"LatAccel", ChannelRead::F32, IBT_VALUE(lat_accel)},
-    {"LongAccel", ChannelRead::F32, IBT_VALUE(long_accel)},
-    {"Yaw", ChannelRead::F32, IBT_VALUE(yaw)},
-    {"YawRate", ChannelRead::F32, IBT_VALUE(yaw_rate)},
-    {"Lat", ChannelRead::F64Raw, IBT_VALUE(lat)},
-    {"Lon", ChannelRead::F64Raw, IBT_VALUE(lon)},
+    {"SessionTime", ChannelRead::F64Raw, &RecordValues::session_time},
+    {"Lap", ChannelRead::I32, &RecordValues::lap},
+    {"LapDistPct", ChannelRead::F32, &RecordValues::lap_dist_pct},
+    {"Brake", ChannelRead::F32, &RecordValues::brake},
+    {"Throttle", ChannelRead::F32, &RecordValues::throttle},
+    {"Speed", ChannelRead::F32, &RecordValues::speed},
+    {"Gear", ChannelRead::I8, &RecordValues::gear},
+    {"RPM", ChannelRead::F32, &RecordValues::rpm},
+    {"SteeringWheelAngle", ChannelRead::F32, &RecordValues::steering},
+    {"LatAccel", ChannelRead::F32, &RecordValues::lat_accel},
+    {"LongAccel", ChannelRead::F32, &RecordValues::long_accel},
+    {"Yaw", ChannelRead::F32, &RecordValues::yaw},
+    {"YawRate", ChannelRead::F32, &RecordValues::yaw_rate},
+    {"Lat", ChannelRead::F64Raw, &RecordValues::lat},
+    {"Lon", ChannelRead::F64Raw, &RecordValues::lon},
 }};
 
 /// A 32-bit value times scale, rounded half away from zero and saturated into 16 bits.
-constexpr SampleField scaled(std::string_view key, std::size_t value, double scale,
-                             std::size_t row) {
-  return SampleField{
-      key, Encode::Scaled, ValueType::F32, value, scale, Presence::Always, 0.0f, 0, Slot::I16, row};
+constexpr SampleField scaled(std::string_view key, Member<RecordValues> value, double scale,
+                             Member<SampleRow> row) {
+  return SampleField{key, Encode::Scaled, value, scale, Presence::Always, 0.0f, 0, row};
 }
 
 /// A coordinate: (Lat or Lon) x 100000, rounded, saturated into 32 bits, on GPS records only.
-constexpr SampleField coordinate(std::string_view key, std::size_t value, std::size_t row) {
-  return SampleField{key,  Encode::Scaled,  ValueType::F64, value, 100000.0, Presence::ByCaller,
-                     0.0f, SampleRow::kGps, Slot::I32,      row};
+constexpr SampleField coordinate(std::string_view key, Member<RecordValues> value,
+                                 Member<SampleRow> row) {
+  return SampleField{key,  Encode::Scaled,  value, 100000.0, Presence::ByCaller,
+                     0.0f, SampleRow::kGps, row};
 }
 
 /// A dead-reckoned position in 0..100, set once the whole lap's path is known.
-constexpr SampleField position(std::string_view key, std::size_t row) {
-  return SampleField{key,  Encode::ByCaller,     ValueType::F64, 0,  1.0, Presence::ByCaller,
-                     0.0f, SampleRow::kPosition, Slot::I32,      row};
+constexpr SampleField position(std::string_view key, Member<SampleRow> row) {
+  return SampleField{key,  Encode::ByCaller,     {}, 1.0, Presence::ByCaller,
+                     0.0f, SampleRow::kPosition, row};
 }
 
 /// The sample object's members in key order.
 inline constexpr std::array<SampleField, 15> kFields = {{
-    scaled("b", IBT_VALUE(brake), 1000.0, IBT_ROW(b)),
-    scaled("d", IBT_VALUE(lap_dist_pct), 10000.0, IBT_ROW(d)),
-    {"g", Encode::Scaled, ValueType::I8, IBT_VALUE(gear), 1.0, Presence::Always, 0.0f, 0, Slot::I8,
-     IBT_ROW(g)},
-    scaled("la", IBT_VALUE(lat_accel), 100.0, IBT_ROW(la)),
-    coordinate("ln", IBT_VALUE(lon), IBT_ROW(ln)),
-    scaled("lo", IBT_VALUE(long_accel), 100.0, IBT_ROW(lo)),
-    coordinate("lt", IBT_VALUE(lat), IBT_ROW(lt)),
-    scaled("r", IBT_VALUE(rpm), 1.0, IBT_ROW(r)),
-    {"s", Encode::Hundredths, ValueType::F32, IBT_VALUE(speed), 100.0, Presence::Always, 0.0f, 0,
-     Slot::F32, IBT_ROW(s)},
-    scaled("st", IBT_VALUE(steering), 100.0, IBT_ROW(st)),
-    scaled("th", IBT_VALUE(throttle), 1000.0, IBT_ROW(th)),
-    {"ts", Encode::Scaled, ValueType::U32, IBT_VALUE(time_ms), 1.0, Presence::Always, 0.0f, 0,
-     Slot::U32, IBT_ROW(ts)},
-    position("x", IBT_ROW(x)),
-    position("y", IBT_ROW(y)),
-    scaled("yr", IBT_VALUE(yaw_rate), 100.0, IBT_ROW(yr)),
+    scaled("b", &RecordValues::brake, 1000.0, &SampleRow::b),
+    scaled("d", &RecordValues::lap_dist_pct, 10000.0, &SampleRow::d),
+    {"g", Encode::Scaled, &RecordValues::gear, 1.0, Presence::Always, 0.0f, 0, &SampleRow::g},
+    scaled("la", &RecordValues::lat_accel, 100.0, &SampleRow::la),
+    coordinate("ln", &RecordValues::lon, &SampleRow::ln),
+    scaled("lo", &RecordValues::long_accel, 100.0, &SampleRow::lo),
+    coordinate("lt", &RecordValues::lat, &SampleRow::lt),
+    scaled("r", &RecordValues::rpm, 1.0, &SampleRow::r),
+    {"s", Encode::Hundredths, &RecordValues::speed, 100.0, Presence::Always, 0.0f, 0,
+     &SampleRow::s},
+    scaled("st", &RecordValues::steering, 100.0, &SampleRow::st),
+    scaled("th", &RecordValues::throttle, 1000.0, &SampleRow::th),
+    {"ts", Encode::Scaled, &RecordValues::time_ms, 1.0, Presence::Always, 0.0f, 0, &SampleRow::ts},
+    position("x", &SampleRow::x),
+    position("y", &SampleRow::y),
+    scaled("yr", &RecordValues::yaw_rate, 100.0, &SampleRow::yr),
 }};
-
-#undef IBT_VALUE
-#undef IBT_ROW
 
 static_assert(telemetry::keys_in_writer_order(kFields), "sample keys must be in ascending order");
 static_assert(telemetry::presence_bits_assigned(kFields));

@@ -70,97 +70,91 @@ struct SampleRow {
 namespace fields {
 
 using namespace telemetry::field_table_terms;
-
-#define IBT_VALUE(member) offsetof(RecordValues, member)
-#define IBT_ROW(member) offsetof(SampleRow, member)
+using ChannelField = telemetry::ChannelField<RecordValues>;
+using SampleField = telemetry::SampleField<RecordValues, SampleRow>;
 
 /// The channels in the order they are looked up (the first that does not fit in a record decides
 /// the error).
 inline constexpr std::array<ChannelField, 31> kChannels = {{
-    {"SessionTime", ChannelRead::F64, IBT_VALUE(session_time)},
-    {"Lap", ChannelRead::I32, IBT_VALUE(lap)},
-    {"LapDistPct", ChannelRead::F32, IBT_VALUE(lap_dist_pct)},
-    {"Brake", ChannelRead::F32, IBT_VALUE(brake)},
-    {"Throttle", ChannelRead::F32, IBT_VALUE(throttle)},
-    {"Speed", ChannelRead::F32, IBT_VALUE(speed)},
-    {"Gear", ChannelRead::I32, IBT_VALUE(gear)},
-    {"RPM", ChannelRead::F32, IBT_VALUE(rpm)},
-    {"SteeringWheelAngle", ChannelRead::F32, IBT_VALUE(steering)},
-    {"LatAccel", ChannelRead::F32, IBT_VALUE(lat_accel)},
-    {"LongAccel", ChannelRead::F32, IBT_VALUE(long_accel)},
-    {"Lat", ChannelRead::F64, IBT_VALUE(lat)},
-    {"Lon", ChannelRead::F64, IBT_VALUE(lon)},
-    {"YawRate", ChannelRead::F32, IBT_VALUE(yaw_rate)},
-    {"Yaw", ChannelRead::F32, IBT_VALUE(yaw)},
-    {"Clutch", ChannelRead::F32, IBT_VALUE(clutch)},
-    {"Pitch", ChannelRead::F32, IBT_VALUE(pitch)},
-    {"Roll", ChannelRead::F32, IBT_VALUE(roll)},
-    {"VertAccel", ChannelRead::F32, IBT_VALUE(vert_accel)},
-    {"BrakeABSactive", ChannelRead::Bool, IBT_VALUE(abs_active)},
-    {"dcTractionControl", ChannelRead::Bool, IBT_VALUE(tc_active)},
-    {"FuelLevel", ChannelRead::F32, IBT_VALUE(fuel_level)},
-    {"LFtempCM", ChannelRead::F32, IBT_VALUE(tire_temp) + 0 * sizeof(float)},
-    {"RFtempCM", ChannelRead::F32, IBT_VALUE(tire_temp) + 1 * sizeof(float)},
-    {"LRtempCM", ChannelRead::F32, IBT_VALUE(tire_temp) + 2 * sizeof(float)},
-    {"RRtempCM", ChannelRead::F32, IBT_VALUE(tire_temp) + 3 * sizeof(float)},
-    {"LFwearM", ChannelRead::F32, IBT_VALUE(tire_wear) + 0 * sizeof(float)},
-    {"RFwearM", ChannelRead::F32, IBT_VALUE(tire_wear) + 1 * sizeof(float)},
-    {"LRwearM", ChannelRead::F32, IBT_VALUE(tire_wear) + 2 * sizeof(float)},
-    {"RRwearM", ChannelRead::F32, IBT_VALUE(tire_wear) + 3 * sizeof(float)},
-    {"DRS_Status", ChannelRead::I32, IBT_VALUE(drs_status)},
+    {"SessionTime", ChannelRead::F64, &RecordValues::session_time},
+    {"Lap", ChannelRead::I32, &RecordValues::lap},
+    {"LapDistPct", ChannelRead::F32, &RecordValues::lap_dist_pct},
+    {"Brake", ChannelRead::F32, &RecordValues::brake},
+    {"Throttle", ChannelRead::F32, &RecordValues::throttle},
+    {"Speed", ChannelRead::F32, &RecordValues::speed},
+    {"Gear", ChannelRead::I32, &RecordValues::gear},
+    {"RPM", ChannelRead::F32, &RecordValues::rpm},
+    {"SteeringWheelAngle", ChannelRead::F32, &RecordValues::steering},
+    {"LatAccel", ChannelRead::F32, &RecordValues::lat_accel},
+    {"LongAccel", ChannelRead::F32, &RecordValues::long_accel},
+    {"Lat", ChannelRead::F64, &RecordValues::lat},
+    {"Lon", ChannelRead::F64, &RecordValues::lon},
+    {"YawRate", ChannelRead::F32, &RecordValues::yaw_rate},
+    {"Yaw", ChannelRead::F32, &RecordValues::yaw},
+    {"Clutch", ChannelRead::F32, &RecordValues::clutch},
+    {"Pitch", ChannelRead::F32, &RecordValues::pitch},
+    {"Roll", ChannelRead::F32, &RecordValues::roll},
+    {"VertAccel", ChannelRead::F32, &RecordValues::vert_accel},
+    {"BrakeABSactive", ChannelRead::Bool, &RecordValues::abs_active},
+    {"dcTractionControl", ChannelRead::Bool, &RecordValues::tc_active},
+    {"FuelLevel", ChannelRead::F32, &RecordValues::fuel_level},
+    {"LFtempCM", ChannelRead::F32, {&RecordValues::tire_temp, 0}},
+    {"RFtempCM", ChannelRead::F32, {&RecordValues::tire_temp, 1}},
+    {"LRtempCM", ChannelRead::F32, {&RecordValues::tire_temp, 2}},
+    {"RRtempCM", ChannelRead::F32, {&RecordValues::tire_temp, 3}},
+    {"LFwearM", ChannelRead::F32, {&RecordValues::tire_wear, 0}},
+    {"RFwearM", ChannelRead::F32, {&RecordValues::tire_wear, 1}},
+    {"LRwearM", ChannelRead::F32, {&RecordValues::tire_wear, 2}},
+    {"RRwearM", ChannelRead::F32, {&RecordValues::tire_wear, 3}},
+    {"DRS_Status", ChannelRead::I32, &RecordValues::drs_status},
 }};
 
 /// A 32-bit value times scale, rounded half away from zero into a signed 32-bit integer.
-constexpr SampleField scaled(std::string_view key, std::size_t value, double scale, std::size_t row,
-                             Presence presence = Presence::Always, float threshold = 0.0f,
-                             std::uint16_t bit = 0) {
-  return SampleField{
-      key, Encode::Scaled, ValueType::F32, value, scale, presence, threshold, bit, Slot::I32, row};
+constexpr SampleField scaled(std::string_view key, Member<RecordValues> value, double scale,
+                             Member<SampleRow> row, Presence presence = Presence::Always,
+                             float threshold = 0.0f, std::uint16_t bit = 0) {
+  return SampleField{key, Encode::Scaled, value, scale, presence, threshold, bit, row};
 }
 
 /// The sample object's members in key order: key, source, scale, presence, row member.
 inline constexpr std::array<SampleField, 22> kFields = {{
-    scaled("b", IBT_VALUE(brake), 10000.0, IBT_ROW(b)),
-    scaled("cl", IBT_VALUE(clutch), 10000.0, IBT_ROW(cl), Presence::Above, 0.001f,
+    scaled("b", &RecordValues::brake, 10000.0, &SampleRow::b),
+    scaled("cl", &RecordValues::clutch, 10000.0, &SampleRow::cl, Presence::Above, 0.001f,
            SampleRow::kClutch),
-    scaled("d", IBT_VALUE(lap_dist_pct), 10000.0, IBT_ROW(d)),
+    scaled("d", &RecordValues::lap_dist_pct, 10000.0, &SampleRow::d),
     // ABS (1), traction control (2), DRS open (4), and 8 | 16 always set.
-    {"fl", Encode::ByCaller, ValueType::Bool, 0, 1.0, Presence::Always, 0.0f, 0, Slot::U8,
-     IBT_ROW(fl)},
-    scaled("fu", IBT_VALUE(fuel_level), 10.0, IBT_ROW(fu), Presence::Above, 0.0f, SampleRow::kFuel),
-    {"g", Encode::Scaled, ValueType::I32, IBT_VALUE(gear), 1.0, Presence::Always, 0.0f, 0,
-     Slot::I32, IBT_ROW(g)},
-    scaled("la", IBT_VALUE(lat_accel), 1000.0, IBT_ROW(la)),
-    {"ln", Encode::Scaled, ValueType::F64, IBT_VALUE(lon), 1000000.0, Presence::ByCaller, 0.0f,
-     SampleRow::kGps, Slot::I64, IBT_ROW(ln)},
-    scaled("lo", IBT_VALUE(long_accel), 1000.0, IBT_ROW(lo)),
-    {"lt", Encode::Scaled, ValueType::F64, IBT_VALUE(lat), 1000000.0, Presence::ByCaller, 0.0f,
-     SampleRow::kGps, Slot::I64, IBT_ROW(lt)},
-    scaled("pi", IBT_VALUE(pitch), 1000.0, IBT_ROW(pi), Presence::AbsAbove, 0.001f,
+    {"fl", Encode::ByCaller, {}, 1.0, Presence::Always, 0.0f, 0, &SampleRow::fl},
+    scaled("fu", &RecordValues::fuel_level, 10.0, &SampleRow::fu, Presence::Above, 0.0f,
+           SampleRow::kFuel),
+    {"g", Encode::Scaled, &RecordValues::gear, 1.0, Presence::Always, 0.0f, 0, &SampleRow::g},
+    scaled("la", &RecordValues::lat_accel, 1000.0, &SampleRow::la),
+    {"ln", Encode::Scaled, &RecordValues::lon, 1000000.0, Presence::ByCaller, 0.0f, SampleRow::kGps,
+     &SampleRow::ln},
+    scaled("lo", &RecordValues::long_accel, 1000.0, &SampleRow::lo),
+    {"lt", Encode::Scaled, &RecordValues::lat, 1000000.0, Presence::ByCaller, 0.0f, SampleRow::kGps,
+     &SampleRow::lt},
+    scaled("pi", &RecordValues::pitch, 1000.0, &SampleRow::pi, Presence::AbsAbove, 0.001f,
            SampleRow::kPitch),
-    scaled("r", IBT_VALUE(rpm), 1.0, IBT_ROW(r)),
-    scaled("ro", IBT_VALUE(roll), 1000.0, IBT_ROW(ro), Presence::AbsAbove, 0.001f,
+    scaled("r", &RecordValues::rpm, 1.0, &SampleRow::r),
+    scaled("ro", &RecordValues::roll, 1000.0, &SampleRow::ro, Presence::AbsAbove, 0.001f,
            SampleRow::kRoll),
-    {"s", Encode::Hundredths, ValueType::F32, IBT_VALUE(speed), 100.0, Presence::Always, 0.0f, 0,
-     Slot::F32, IBT_ROW(s)},
-    scaled("st", IBT_VALUE(steering), 1000.0, IBT_ROW(st)),
-    scaled("th", IBT_VALUE(throttle), 10000.0, IBT_ROW(th)),
+    {"s", Encode::Hundredths, &RecordValues::speed, 100.0, Presence::Always, 0.0f, 0,
+     &SampleRow::s},
+    scaled("st", &RecordValues::steering, 1000.0, &SampleRow::st),
+    scaled("th", &RecordValues::throttle, 10000.0, &SampleRow::th),
     // The record's time since its lap's start, as the analyses use it.
-    {"ts", Encode::Scaled, ValueType::U32, IBT_VALUE(time_ms), 1.0, Presence::Always, 0.0f, 0,
-     Slot::U32, IBT_ROW(ts)},
-    {"tt", Encode::Scaled, ValueType::F32, IBT_VALUE(tire_temp), 10.0, Presence::AnyAbove, 0.0f,
-     SampleRow::kTireTemp, Slot::I32x4, IBT_ROW(tt), 4},
-    {"tw", Encode::Scaled, ValueType::F32, IBT_VALUE(tire_wear), 1000.0, Presence::AnyAbove, 0.0f,
-     SampleRow::kTireWear, Slot::I32x4, IBT_ROW(tw), 4},
-    scaled("va", IBT_VALUE(vert_accel), 1000.0, IBT_ROW(va), Presence::AbsAbove, 0.01f,
+    {"ts", Encode::Scaled, &RecordValues::time_ms, 1.0, Presence::Always, 0.0f, 0, &SampleRow::ts},
+    {"tt", Encode::Scaled, &RecordValues::tire_temp, 10.0, Presence::AnyAbove, 0.0f,
+     SampleRow::kTireTemp, &SampleRow::tt},
+    {"tw", Encode::Scaled, &RecordValues::tire_wear, 1000.0, Presence::AnyAbove, 0.0f,
+     SampleRow::kTireWear, &SampleRow::tw},
+    scaled("va", &RecordValues::vert_accel, 1000.0, &SampleRow::va, Presence::AbsAbove, 0.01f,
            SampleRow::kVertAccel),
-    scaled("yr", IBT_VALUE(yaw_rate), 1000.0, IBT_ROW(yr), Presence::AbsAbove, 0.001f,
+    scaled("yr", &RecordValues::yaw_rate, 1000.0, &SampleRow::yr, Presence::AbsAbove, 0.001f,
            SampleRow::kYawRate),
-    scaled("yw", IBT_VALUE(yaw), 1000.0, IBT_ROW(yw), Presence::AbsAbove, 0.001f, SampleRow::kYaw),
+    scaled("yw", &RecordValues::yaw, 1000.0, &SampleRow::yw, Presence::AbsAbove, 0.001f,
+           SampleRow::kYaw),
 }};
-
-#undef IBT_VALUE
-#undef IBT_ROW
 
 static_assert(telemetry::keys_in_writer_order(kFields), "sample keys must be in ascending order");
 static_assert(telemetry::presence_bits_assigned(kFields));
