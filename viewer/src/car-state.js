@@ -2,7 +2,7 @@
 // The car lap by lap: fuel level and use, tyre temperatures and wear, from the
 // laps' summaries and samples (fuel `fu` x10 litres, tyre temperatures `tt`
 // x10 degrees, wear `tw` x1000 of new; wheels in the order LF, RF, LR, RR).
-import { h, cell } from './dom.js';
+import { h, cell, dataTable } from './dom.js';
 import * as f from './format.js';
 
 const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
@@ -129,23 +129,6 @@ export function carStateTable(state, laps, kinds) {
       notes.join(' ') ||
         'Fuel from the lap summaries; tyre temperatures are means over the lap, wear is the tread left at its end.',
     ),
-    h(
-      'div',
-      { class: 'table-scroll' },
-      h(
-        'table',
-        { id: 'car-table', class: 'data' },
-        h(
-          'thead',
-          null,
-          h(
-            'tr',
-            null,
-            heads.map((t) => h('th', null, t)),
-          ),
-        ),
-        h('tbody', null, rows),
-      ),
-    ),
+    dataTable('car-table', heads, rows),
   );
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The corner-by-corner table of the chosen lap against the reference, and the
 // strip of mini-sectors coloured by time won or lost.
-import { h, cell } from './dom.js';
+import { h, cell, dataTable } from './dom.js';
 import * as f from './format.js';
 import { compareCorners, cornerColumns, findCorners, miniSectors } from './corners.js';
 import { gainColor } from './map.js';
@@ -208,23 +208,10 @@ export class CornerPanel {
           : null,
       ),
       rows.length
-        ? h(
-            'div',
-            { class: 'table-scroll' },
-            h(
-              'table',
-              { id: 'corners-table', class: 'data' },
-              h(
-                'thead',
-                null,
-                h(
-                  'tr',
-                  null,
-                  heads.map(([k, t]) => h('th', { dataset: { col: k } }, t)),
-                ),
-              ),
-              h('tbody', null, body),
-            ),
+        ? dataTable(
+            'corners-table',
+            heads.map(([k, t]) => h('th', { dataset: { col: k } }, t)),
+            body,
           )
         : h('p', { class: 'empty' }, 'No corners found in this lap.'),
     );

@@ -28,6 +28,19 @@ export function svg(tag, attrs, ...children) {
   return fill(document.createElementNS('http://www.w3.org/2000/svg', tag), attrs, children);
 }
 
+/**
+ * A data table in its scrolling box: `heads` are the header cells (text or `th` elements),
+ * `rows` the body's rows.
+ */
+export function dataTable(id, heads, rows) {
+  const th = heads.map((t) => (t instanceof Node ? t : h('th', null, t)));
+  return h(
+    'div',
+    { class: 'table-scroll' },
+    h('table', { id, class: 'data' }, h('thead', null, h('tr', null, th)), h('tbody', null, rows)),
+  );
+}
+
 /** A table cell that shows `text` and keeps the document's own value in data-raw. */
 export function cell(text, raw, attrs = {}) {
   const td = h('td', attrs, text);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The lap document: its identity, summary, path and traces.
-import { h, cell, headerItem } from './dom.js';
+import { h, cell, dataTable, headerItem } from './dom.js';
 import * as f from './format.js';
 import { LAP_KINDS, LAP_KIND_RULE, distanceUnit } from './doc.js';
 import { LapExplorer, tracesSection } from './explorer.js';
@@ -178,30 +178,13 @@ export class LapView {
       'section',
       { class: 'summary' },
       h('h2', null, 'Summary'),
-      h(
-        'div',
-        { class: 'table-scroll' },
+      dataTable(
+        'summary-table',
+        cols.map(([k, label]) => h('th', { dataset: { col: k } }, label)),
         h(
-          'table',
-          { id: 'summary-table', class: 'data' },
-          h(
-            'thead',
-            null,
-            h(
-              'tr',
-              null,
-              cols.map(([k, label]) => h('th', { dataset: { col: k } }, label)),
-            ),
-          ),
-          h(
-            'tbody',
-            null,
-            h(
-              'tr',
-              null,
-              cols.map(([k, , text]) => cell(text, s[k], { class: 'num', dataset: { col: k } })),
-            ),
-          ),
+          'tr',
+          null,
+          cols.map(([k, , text]) => cell(text, s[k], { class: 'num', dataset: { col: k } })),
         ),
       ),
     );

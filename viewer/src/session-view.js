@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The session document: header, lap times across the session, laps table,
 // traces of a chosen lap against a reference, braking zones and the car's state.
-import { h, cell, headerItem } from './dom.js';
+import { h, cell, dataTable, headerItem } from './dom.js';
 import * as f from './format.js';
 import {
   LAP_KINDS,
@@ -637,24 +637,7 @@ export class SessionView {
     this.zonesEl.replaceChildren(
       h('h2', null, `Braking zones of lap ${lap.lap_number}`),
       zones.length
-        ? h(
-            'div',
-            { class: 'table-scroll' },
-            h(
-              'table',
-              { id: 'zones-table', class: 'data' },
-              h(
-                'thead',
-                null,
-                h(
-                  'tr',
-                  null,
-                  heads.map((t) => h('th', null, t)),
-                ),
-              ),
-              h('tbody', null, rows),
-            ),
-          )
+        ? dataTable('zones-table', heads, rows)
         : h('p', { class: 'empty' }, 'No braking zones in this lap.'),
     );
   }

@@ -51,11 +51,11 @@ const LAP_DOCUMENT = {
 // Members every sample of either kind has, which the page reads.
 const SAMPLE = { ts: 'number', d: 'number', s: 'numberOrNull' };
 
-/** Problems with the members of `obj` against `spec`, each prefixed by `where`. */
-function memberProblems(obj, spec, where) {
+/** Problems with the members of `obj` against `shape` (member name to expected type), each prefixed by `where`. */
+function memberProblems(obj, shape, where) {
   const missing = [];
   const wrong = [];
-  for (const [key, type] of Object.entries(spec)) {
+  for (const [key, type] of Object.entries(shape)) {
     if (!(key in obj)) missing.push(`"${key}"`);
     else if (!TYPES[type][0](obj[key])) wrong.push(`"${key}" is not ${TYPES[type][1]}`);
   }
