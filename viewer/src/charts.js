@@ -5,6 +5,7 @@ import uPlot from 'uplot';
 import { h } from './dom.js';
 import { signedSeconds } from './format.js';
 import { CHANNELS, DEFAULT_CHANNELS } from './channels.js';
+import { pixelColumns, thinLine } from './thin.js';
 
 /** Colours of the shown lap's channels; channels not named take the palette's in turn. */
 const COLORS = {
@@ -122,6 +123,23 @@ export function chartDefs(ids) {
 
 let syncCounter = 0;
 
+/** Space around each chart's plot (top, right, bottom, left) and the width of its value axis. */
+const PADDING = [8, 16, 4, 0];
+const Y_AXIS = 50;
+
+/** The pixel columns (`thin.js`) of the plot of a chart `chartWidth` CSS pixels wide showing [x0, x1]. */
+function pixelColumnsOf(x0, x1, chartWidth) {
+  const dpr = window.devicePixelRatio || 1;
+  // As the charts place their plot: in canvas pixels, to half a pixel.
+  const half = (css) => Math.round(css * dpr * 2) / 2;
+  return pixelColumns(
+    x0,
+    x1,
+    half(Y_AXIS + PADDING[3]),
+    half(chartWidth - Y_AXIS - PADDING[1] - PADDING[3]),
+  );
+}
+
 /**
  * A column of whole values (gears, flags) with each run of equal values kept
  * at its first place and its last value: a stepped line through the values
@@ -191,6 +209,7 @@ export class TraceCharts {
     this.zoomed = false;
     this.plots = [];
     this.made = new Map();
+    this.chartOf = new Map();
     this.syncKey = `traces-${++syncCounter}`;
     this.lastX = undefined;
     this.zooming = false;
@@ -221,6 +240,7 @@ export class TraceCharts {
       this.pending = data;
       return;
     }
+    this.data = data;
     const { unit, main, compare, delta, zones, sectors, zoom } = data;
     const others = data.others || [];
     this.zones = zones || [];
@@ -252,7 +272,13 @@ export class TraceCharts {
     // The other laps on the same distances; the traces span the shown lap, and a lap that
     // reaches further is cut at its ends.
     const laps = [
-      { lap: main, style: 'main', column: own },
+      {
+        lap: main,
+        style: 'main',
+        column: own,
+        line: (id) =>
+          id === 'delta' ? [delta.x, delta.seconds] : [main.cols.x, main.cols.column(id)],
+      },
       ...[compare, ...others].filter(Boolean).map((lap, k) => ({
         lap,
         style: lap === compare ? 'reference' : `overlay-${compare ? k - 1 : k}`,
@@ -261,12 +287,20 @@ export class TraceCharts {
             ? changesOnly(resample(lap.cols.x, lap.cols.column(id), xs, true))
             : resample(lap.cols.x, lap.cols.column(id), xs, false),
         ),
+        line: (id) => [lap.cols.x, lap.cols.column(id)],
       })),
     ];
-    // What the data of a chart is made of: the same laps' columns and the same delta give the
-    // same data.
-    const sources = [main.cols, delta, ...laps.slice(1).map((l) => l.lap.cols)];
-    this.mainRange = [xs[0], xs[xs.length - 1]];
+    const chartWidth = this.width();
+    // Over the whole lap the lines are drawn thinned to the chart's pixel columns (a lap has
+    // several samples per pixel), zoomed in from every sample in view.
+    const [x0, x1] = (this.mainRange = [xs[0], xs[xs.length - 1]]);
+    const grid = pixelColumnsOf(x0, x1, chartWidth);
+    const canThin = xs.length > grid.xs.length;
+    const level = canThin && !zoom ? 'thin' : 'full';
+    this.columns = grid.width;
+    // What the data of a chart is made of: the same laps' columns and the same delta, thinned to
+    // as many columns, give the same data.
+    const sources = [main.cols, delta, grid.width, ...laps.slice(1).map((l) => l.lap.cols)];
     const defs = delta ? [DELTA_CHART, ...channelDefs] : channelDefs;
     // Laps drawn in a chart: the delta is the shown lap's alone.
     // In drawing order: the further laps, the reference, and the shown lap on top, last.
@@ -276,6 +310,15 @@ export class TraceCharts {
       xs,
       ...lapsIn(def).flatMap((l) => def.series.map(([id]) => l.column(id))),
     ];
+    const thinnedOf = (def) => [
+      grid.xs,
+      ...lapsIn(def).flatMap((l) => def.series.map(([id]) => thinLine(...l.line(id), grid))),
+    ];
+    // The data of a chart at either level, made when first asked for.
+    const dataOf = (def) => {
+      const made = {};
+      return (at) => (made[at] ??= at === 'thin' ? thinnedOf(def) : columnsOf(def));
+    };
     const lapSwatch = (l) =>
       h(
         'span',
@@ -362,7 +405,6 @@ export class TraceCharts {
     // takes the new columns: much quicker than making it anew. Others are made, the rest go.
     const styles = laps.map((l) => l.style).join(',');
     const lastKey = defs[defs.length - 1].key;
-    const chartWidth = this.width();
     const kept = new Map();
     const nodes = [legend];
     const plots = [];
@@ -384,10 +426,16 @@ export class TraceCharts {
         const cap = caption(def);
         chart.caption.replaceWith(cap);
         chart.caption = cap;
-        if (!same) chart.plot.setData(columnsOf(def));
-      } else
-        chart = this.makeChart(def, k, last, lapsIn, unit, chartWidth, columnsOf(def), caption);
+        if (!same) chart.data = dataOf(def);
+        if (!same || chart.level !== level) chart.plot.setData(chart.data(level));
+      } else {
+        const data = dataOf(def);
+        chart = this.makeChart(def, k, last, lapsIn, unit, chartWidth, data(level), caption);
+        chart.data = data;
+      }
       chart.sources = sources;
+      chart.level = level;
+      chart.canThin = canThin;
       kept.set(makeKey, chart);
       plots.push(chart.plot);
       nodes.push(chart.wrap);
@@ -395,6 +443,7 @@ export class TraceCharts {
     for (const chart of this.made.values()) chart.plot.destroy();
     this.made = kept;
     this.plots = plots;
+    this.chartOf = new Map([...kept.values()].map((c) => [c.plot, c]));
     this.container.replaceChildren(...nodes);
     this.noteValues(this.plots);
     this.making = false;
@@ -429,7 +478,7 @@ export class TraceCharts {
       height: def.height + (last ? 50 : 0),
       legend: { show: false },
       // The same padding on every chart keeps their x positions aligned.
-      padding: [8, 16, 4, 0],
+      padding: PADDING,
       cursor: {
         sync: { key: this.syncKey, setSeries: false },
         drag: { x: true, y: false, setScale: true },
@@ -437,7 +486,7 @@ export class TraceCharts {
       },
       scales: {
         // While the charts are made they span the shown lap; later ranges (zooms) pass as asked.
-        x: { time: false, range: (u, min, max) => this.xRange(min, max) },
+        x: { time: false, range: (u, min, max) => this.xRange(u, min, max) },
         y: def.range
           ? {
               range:
@@ -456,7 +505,7 @@ export class TraceCharts {
         },
         // Only the keys a chart sets: an undefined key would replace uPlot's default.
         Object.assign(
-          { size: 50 },
+          { size: Y_AXIS },
           def.incrs && { incrs: def.incrs },
           def.space && { space: def.space },
         ),
@@ -492,8 +541,11 @@ export class TraceCharts {
     }
   }
 
-  /** The x range asked for: the shown lap while the charts are made, else as asked. */
-  xRange(min, max) {
+  /**
+   * The x range asked for: the shown lap while the charts are made, else as asked. Zoomed in,
+   * chart `u` takes the data of every sample; over the whole lap, its thinned lines.
+   */
+  xRange(u, min, max) {
     if (this.making) {
       this.zoomed = false;
       return this.mainRange;
@@ -501,6 +553,13 @@ export class TraceCharts {
     const [a, b] = this.mainRange;
     const span = b - a;
     this.zoomed = min > a + span * 0.001 || max < b - span * 0.001;
+    // The x range is the first thing a chart works out when it draws: data set now is drawn.
+    const chart = this.chartOf.get(u);
+    const level = chart && chart.canThin && !this.zoomed ? 'thin' : 'full';
+    if (chart && chart.level !== level) {
+      chart.level = level;
+      u.setData(chart.data(level), false);
+    }
     return [min, max];
   }
 
@@ -511,6 +570,11 @@ export class TraceCharts {
   resize() {
     const w = this.width();
     for (const p of this.plots) if (p.width !== w) p.setSize({ width: w, height: p.height });
+    // Lines thinned for another width are thinned again, keeping the zoom.
+    if (this.data && this.plots.length && pixelColumnsOf(0, 1, w).width !== this.columns) {
+      const { min, max } = this.plots[0].scales.x;
+      this.setData({ ...this.data, zoom: this.zoomed ? [min, max] : null });
+    }
   }
 
   drawZones(u) {
@@ -551,8 +615,9 @@ export class TraceCharts {
   }
 
   cursorMoved(u) {
-    const idx = u.cursor.idx;
-    const x = idx === null || idx === undefined || u.cursor.left < 0 ? null : u.data[0][idx];
+    const { idx, left } = u.cursor;
+    // The distance under the cursor itself: the data drawn may be thinned.
+    const x = idx === null || idx === undefined || !(left >= 0) ? null : u.posToVal(left, 'x');
     if (x === this.lastX) return;
     this.lastX = x;
     this.onHover(x);
@@ -599,6 +664,7 @@ export class TraceCharts {
   destroyPlots() {
     for (const chart of this.made.values()) chart.plot.destroy();
     this.made = new Map();
+    this.chartOf = new Map();
     this.plots = [];
     this.lastX = undefined;
   }

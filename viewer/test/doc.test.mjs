@@ -15,6 +15,7 @@ import {
 } from '../src/doc.js';
 import { timeDelta } from '../src/delta.js';
 import { resample } from '../src/charts.js';
+import { pixelColumns, thinLine } from '../src/thin.js';
 import { example } from './browser.mjs';
 
 test('formatting for drivers', () => {
@@ -310,4 +311,29 @@ test('the reference is drawn on the distances of the shown lap', () => {
   assert.deepEqual(resample([0, 10, 20], [3, 4, 5], [0, 4, 6, 15.1, 20], true), [3, 3, 4, 5, 5]);
   // A missing value is not interpolated across.
   assert.deepEqual(resample([0, 10, 20], [null, 4, 5], [4, 15], false), [null, 4.5]);
+});
+
+test('a line thinned to pixel columns keeps the lowest and highest value of each column, in order', () => {
+  // [0, 100] over 10 pixels from canvas position 50: columns 50 to 60, 10 units wide.
+  const grid = pixelColumns(0, 100, 50, 10);
+  assert.equal(grid.count, 11);
+  assert.equal(grid.xs[0], 0);
+  assert.equal(grid.xs.at(-1), 100);
+  // Both distances of a column are drawn in it.
+  for (let c = 0; c < grid.count; c++)
+    for (const x of grid.xs.slice(2 * c, 2 * c + 2)) assert.equal(Math.round(50 + x / 10), 50 + c);
+  const xs = [-20, 0, 2, 4, 11, 12, 13, 14, 31, 33, 96, 120];
+  const ys = [99, 5, 9, 1, 3, 7, -2, 4, null, 8, 6, 99];
+  const out = thinLine(xs, ys, grid);
+  // Column 0 reaches its low (1) after its high (9); column 1 its high (7) before its low (-2).
+  assert.deepEqual(out.slice(0, 4), [9, 1, 7, -2]);
+  // A single value fills its column; a null is left out; columns without values stay empty;
+  // what lies outside [0, 100] is left out.
+  const empty = (columns) => new Array(2 * columns).fill(null);
+  assert.deepEqual(out.slice(4), [...empty(1), 8, 8, ...empty(6), 6, 6]);
+  const steps = Array.from({ length: 1000 }, (_, i) => i / 10);
+  const noisy = steps.map((x, i) => Math.sin(x) + (i === 437 ? 50 : 0));
+  const thin = thinLine(steps, noisy, grid).filter((v) => v !== null);
+  assert.equal(Math.max(...thin), Math.max(...noisy), 'a one-sample peak is kept');
+  assert.equal(Math.min(...thin), Math.min(...noisy));
 });
