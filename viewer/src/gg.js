@@ -7,6 +7,12 @@ import { REFERENCE_COLOR } from './charts.js';
 const SIZE = 200;
 const MAIN_COLOR = 'rgba(214, 39, 40, 0.55)';
 
+/** An `rgba(r, g, b, a)` colour as the 32 bits of one pixel of image data. */
+function pixelOf(color) {
+  const [r, g, b, a] = color.match(/[\d.]+/g).map(Number);
+  return new Uint32Array(new Uint8ClampedArray([r, g, b, Math.round(a * 255)]).buffer)[0];
+}
+
 /** Indices of a lap's samples whose distance lies in [a, b] (all of them without a range). */
 function indicesIn(xs, range) {
   if (!range) return [0, xs.length];
@@ -32,6 +38,8 @@ function largest(cols) {
 export class GgDiagram {
   constructor(container) {
     this.canvas = h('canvas', { class: 'gg-canvas', width: SIZE, height: SIZE });
+    // The points of a lap are written as pixels here, then laid over the diagram at once.
+    this.points = h('canvas', { width: SIZE, height: SIZE });
     this.el = h(
       'div',
       { class: 'gg' },
@@ -78,25 +86,32 @@ export class GgDiagram {
     ctx.lineTo(mid, SIZE);
     ctx.stroke();
     const counts = [];
+    const pointsCtx = this.points.getContext('2d');
     for (const { lap, color, role } of laps) {
       const la = lap.cols.column('la');
       const lo = lap.cols.column('lo');
       const [a, b] = indicesIn(lap.cols.x, range);
-      ctx.fillStyle = color;
-      // One square per pixel it covers, however many samples fall there.
-      const taken = new Uint8Array(SIZE * SIZE);
+      // A square of two by two pixels per sample, each pixel coloured once however many
+      // squares cover it (the squares of a lap are one shape).
+      const image = pointsCtx.createImageData(SIZE, SIZE);
+      const px32 = new Uint32Array(image.data.buffer);
+      const rgba = pixelOf(color);
       let count = 0;
-      ctx.beginPath();
       for (let i = a; i < b; i++) {
         if (la[i] === null || lo[i] === null) continue;
         count++;
         const px = Math.round(mid + la[i] * k);
         const py = Math.round(mid - lo[i] * k);
-        if (px < 0 || py < 0 || px >= SIZE || py >= SIZE || taken[py * SIZE + px]) continue;
-        taken[py * SIZE + px] = 1;
-        ctx.rect(px - 1, py - 1, 2, 2);
+        if (px < 0 || py < 0 || px >= SIZE || py >= SIZE) continue;
+        px32[py * SIZE + px] = rgba;
+        if (px > 0) px32[py * SIZE + px - 1] = rgba;
+        if (py > 0) {
+          px32[(py - 1) * SIZE + px] = rgba;
+          if (px > 0) px32[(py - 1) * SIZE + px - 1] = rgba;
+        }
       }
-      ctx.fill();
+      pointsCtx.putImageData(image, 0, 0);
+      ctx.drawImage(this.points, 0, 0);
       counts.push(`${role}:${count}`);
     }
     // The points drawn of each lap, for whoever reads the page.

@@ -28,47 +28,45 @@ export function pixelColumns(x0, x1, left, width) {
 /**
  * A line (`xs` ascending, `ys` with null where it has no value) on the
  * distances of `pixelColumns` `grid`: in each column its lowest and its
- * highest value there, in the order the line reaches them; null in a column
- * the line does not reach. The part of the line outside [x0, x1] is left out.
+ * highest value there, in the order the line reaches them (the second null
+ * when they are equal); null in a column the line does not reach. The part
+ * of the line outside [x0, x1] is left out.
  */
 export function thinLine(xs, ys, grid) {
   const { x0, x1, left, width, first, count } = grid;
   const out = new Array(2 * count).fill(null);
-  const pixelsPer = width / (x1 - x0);
-  let lo = 0;
-  let hi = xs.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (xs[mid] < x0) lo = mid + 1;
+  const n = xs.length;
+  let i = 0;
+  let hi = n;
+  while (i < hi) {
+    const mid = (i + hi) >> 1;
+    if (xs[mid] < x0) i = mid + 1;
     else hi = mid;
   }
-  let column = -1;
-  let min = 0;
-  let max = 0;
-  let minAt = 0;
-  let maxAt = 0;
-  const flush = () => {
-    if (column < 0) return;
-    out[2 * column] = minAt <= maxAt ? min : max;
-    out[2 * column + 1] = minAt <= maxAt ? max : min;
-  };
-  for (let i = lo; i < xs.length && xs[i] <= x1; i++) {
-    const v = ys[i];
-    if (typeof v !== 'number' || Number.isNaN(v)) continue;
-    const c = Math.min(count - 1, Math.max(0, Math.round(left + (xs[i] - x0) * pixelsPer) - first));
-    if (c !== column) {
-      flush();
-      column = c;
-      min = max = v;
-      minAt = maxAt = i;
-    } else if (v < min) {
-      min = v;
-      minAt = i;
-    } else if (v > max) {
-      max = v;
-      maxAt = i;
+  // Column c takes the distances drawn within half a pixel of its middle.
+  const perPixel = (x1 - x0) / width;
+  for (let c = 0; c < count && i < n && xs[i] <= x1; c++) {
+    const edge = c === count - 1 ? Infinity : x0 + (first + c + 0.5 - left) * perPixel;
+    let min = Infinity;
+    let max = -Infinity;
+    let minAt = -1;
+    let maxAt = -1;
+    for (; i < n && xs[i] < edge && xs[i] <= x1; i++) {
+      const v = ys[i];
+      if (v === null || v === undefined || v !== v) continue;
+      if (v < min) {
+        min = v;
+        minAt = i;
+      }
+      if (v > max) {
+        max = v;
+        maxAt = i;
+      }
     }
+    if (minAt < 0) continue;
+    out[2 * c] = minAt <= maxAt ? min : max;
+    // A column of one value is one point.
+    if (min !== max) out[2 * c + 1] = minAt <= maxAt ? max : min;
   }
-  flush();
   return out;
 }

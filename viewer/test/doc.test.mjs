@@ -327,10 +327,10 @@ test('a line thinned to pixel columns keeps the lowest and highest value of each
   const out = thinLine(xs, ys, grid);
   // Column 0 reaches its low (1) after its high (9); column 1 its high (7) before its low (-2).
   assert.deepEqual(out.slice(0, 4), [9, 1, 7, -2]);
-  // A single value fills its column; a null is left out; columns without values stay empty;
+  // A single value is one point of its column; a null is left out; columns without values stay empty;
   // what lies outside [0, 100] is left out.
   const empty = (columns) => new Array(2 * columns).fill(null);
-  assert.deepEqual(out.slice(4), [...empty(1), 8, 8, ...empty(6), 6, 6]);
+  assert.deepEqual(out.slice(4), [...empty(1), 8, null, ...empty(6), 6, null]);
   const steps = Array.from({ length: 1000 }, (_, i) => i / 10);
   const noisy = steps.map((x, i) => Math.sin(x) + (i === 437 ? 50 : 0));
   const thin = thinLine(steps, noisy, grid).filter((v) => v !== null);
