@@ -599,8 +599,10 @@ export class TraceCharts {
     ctx.strokeStyle = 'rgba(60, 60, 60, 0.7)';
     ctx.setLineDash([4 * devicePixelRatio, 3 * devicePixelRatio]);
     ctx.lineWidth = devicePixelRatio;
-    ctx.fillStyle = '#333';
-    ctx.font = `${11 * devicePixelRatio}px sans-serif`;
+    if (labelled) {
+      ctx.fillStyle = '#333';
+      ctx.font = `${11 * devicePixelRatio}px sans-serif`;
+    }
     for (const s of this.sectors) {
       const x = Math.round(u.valToPos(s.x, 'x', true));
       if (x < bbox.left || x > bbox.left + bbox.width) continue;

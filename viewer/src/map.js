@@ -162,16 +162,16 @@ export class TrackMap {
     if (this.gain && p.dist) {
       const { at, scale } = this.gain;
       const half = (BUCKETS - 1) / 2;
-      const values = new Float64Array(n);
-      for (let i = 0; i < n; i++) values[i] = at(p.dist[i]);
       const grad = h('span', { class: 'gradient' });
       grad.style.background = `linear-gradient(to right, ${gainColor(-scale, scale)}, ${gainColor(0, scale)}, ${gainColor(scale, scale)})`;
       return {
         kind: 'time',
-        bucket: (i) =>
-          Number.isFinite(values[i])
-            ? Math.round(half + Math.max(-1, Math.min(1, values[i] / scale)) * half)
-            : Math.round(half),
+        bucket: (i) => {
+          const v = at(p.dist[i]);
+          return Number.isFinite(v)
+            ? Math.round(half + Math.max(-1, Math.min(1, v / scale)) * half)
+            : Math.round(half);
+        },
         colour: (b) => gainColor(((b - half) / half) * scale, scale),
         legend: [
           h('span', null, `gaining ${(scale / 1000).toFixed(3)} s`),
@@ -253,13 +253,9 @@ export class TrackMap {
     const k = Math.min((w - 2 * pad) / spanX, (hgt - 2 * pad - 18) / spanY);
     const offX = (w - spanX * k) / 2;
     const offY = (hgt - 18 - spanY * k) / 2;
-    this.view = {
-      k,
-      dpr,
-      w,
-      hgt,
-      toPx: (x, y) => [offX + (x - minX) * k, hgt - 18 - offY - (y - minY) * k],
-    };
+    const toX = (x) => offX + (x - minX) * k;
+    const toY = (y) => hgt - 18 - offY - (y - minY) * k;
+    this.view = { k, dpr, w, hgt, toX, toY, toPx: (x, y) => [toX(x), toY(y)] };
   }
 
   draw() {
@@ -298,7 +294,8 @@ export class TrackMap {
           prev = -1;
           continue;
         }
-        const [x, y] = v.toPx(p.xs[i], p.ys[i]);
+        const x = v.toX(p.xs[i]);
+        const y = v.toY(p.ys[i]);
         if (prev >= 0 && Math.abs(x - px) < 1 && Math.abs(y - py) < 1 && i < n - 1) continue;
         if (prev >= 0) buckets[colouring.bucket(i)].push(px, py, x, y);
         prev = i;
