@@ -326,6 +326,16 @@ export class TraceCharts {
         h('i', { style: `background:${lapColor(l.style)}` }),
         l.lap.label,
       );
+    // What a caption shows: a chart keeps its caption while that stays the same.
+    const captionKey = (def) =>
+      JSON.stringify([
+        def.title,
+        def.unit,
+        def.series,
+        def.delta
+          ? [compare.label, delta.final, delta.lineToLine]
+          : laps.slice(1).map((l) => [l.style, l.lap.label]),
+      ]);
     const caption = (def) =>
       h(
         'div',
@@ -423,9 +433,11 @@ export class TraceCharts {
       const same = chart && chart.sources.every((v, i) => v === sources[i]);
       if (chart) {
         this.made.delete(makeKey);
-        const cap = caption(def);
-        chart.caption.replaceWith(cap);
-        chart.caption = cap;
+        if (chart.captionKey !== captionKey(def)) {
+          const cap = caption(def);
+          chart.caption.replaceWith(cap);
+          chart.caption = cap;
+        }
         if (!same) chart.data = dataOf(def);
         if (!same || chart.level !== level) chart.plot.setData(chart.data(level));
       } else {
@@ -434,6 +446,7 @@ export class TraceCharts {
         chart.data = data;
       }
       chart.sources = sources;
+      chart.captionKey = captionKey(def);
       chart.level = level;
       chart.canThin = canThin;
       kept.set(makeKey, chart);
