@@ -5,7 +5,7 @@ import uPlot from 'uplot';
 import { h } from './dom.js';
 import { signedSeconds } from './format.js';
 import { CHANNELS, DEFAULT_CHANNELS } from './channels.js';
-import { pixelColumns, thinLine } from './thin.js';
+import { pixelColumns, thinLine, thinPath } from './thin.js';
 
 /** Colours of the shown lap's channels; channels not named take the palette's in turn. */
 const COLORS = {
@@ -476,7 +476,7 @@ export class TraceCharts {
           width: 1,
           spanGaps: true,
           points: { show: false },
-          paths: def.stepped ? uPlot.paths.stepped({ align: 1 }) : undefined,
+          paths: def.stepped ? uPlot.paths.stepped({ align: 1 }) : thinPath,
         });
       });
     }

@@ -70,3 +70,53 @@ export function thinLine(xs, ys, grid) {
   }
   return out;
 }
+
+/**
+ * The path of a line series for a chart (a `paths` builder of uPlot): the
+ * points from `idx0` to `idx1` at whole canvas pixels, joined, nulls spanned.
+ * A point is left out when the lines through the others draw it anyway: at the
+ * pixel of the point before it, or amid two neighbours on its level, or amid
+ * two neighbours in its pixel column below and above it. A thinned line has
+ * long level stretches (a full throttle, a wheel held straight): drawn from
+ * their ends, they take a fraction of the time.
+ */
+export function thinPath(u, seriesIdx, idx0, idx1) {
+  const xs = u.data[0];
+  const ys = u.data[seriesIdx];
+  const sx = u.scales.x;
+  const sy = u.scales[u.series[seriesIdx].scale];
+  const { left, top, width, height } = u.bbox;
+  const kx = width / (sx.max - sx.min);
+  const ky = height / (sy.max - sy.min);
+  const stroke = new Path2D();
+  // The last point drawn (a), and the point after it (b), drawn once it proves needed.
+  let drawn = 0;
+  let ax = 0;
+  let ay = 0;
+  let bx = 0;
+  let by = 0;
+  let held = false;
+  const draw = (x, y) => {
+    if (drawn++) stroke.lineTo(x, y);
+    else stroke.moveTo(x, y);
+    ax = x;
+    ay = y;
+  };
+  for (let i = idx0; i <= idx1; i++) {
+    const v = ys[i];
+    if (v === null || v === undefined) continue;
+    const x = Math.round(left + (xs[i] - sx.min) * kx);
+    const y = Math.round(top + height - (v - sy.min) * ky);
+    if (held) {
+      if (x === bx && y === by) continue;
+      const level = drawn && ay === by && by === y;
+      const column = drawn && ax === bx && bx === x && (ay - by) * (y - by) <= 0;
+      if (!level && !column) draw(bx, by);
+    }
+    bx = x;
+    by = y;
+    held = true;
+  }
+  if (held) draw(bx, by);
+  return { stroke, fill: null, clip: null, band: null, gaps: null, flags: 1 };
+}

@@ -15,7 +15,7 @@ import {
 } from '../src/doc.js';
 import { timeDelta } from '../src/delta.js';
 import { resample } from '../src/charts.js';
-import { pixelColumns, thinLine } from '../src/thin.js';
+import { pixelColumns, thinLine, thinPath } from '../src/thin.js';
 import { example } from './browser.mjs';
 
 test('formatting for drivers', () => {
@@ -336,4 +336,38 @@ test('a line thinned to pixel columns keeps the lowest and highest value of each
   const thin = thinLine(steps, noisy, grid).filter((v) => v !== null);
   assert.equal(Math.max(...thin), Math.max(...noisy), 'a one-sample peak is kept');
   assert.equal(Math.min(...thin), Math.min(...noisy));
+});
+
+test('the path of a line leaves out only the points the lines through the others draw anyway', () => {
+  // A chart whose scales map values to canvas pixels one to one.
+  const chart = (xs, ys) => ({
+    data: [xs, ys],
+    scales: { x: { min: 0, max: 100 }, y: { min: 0, max: 100 } },
+    series: [{}, { scale: 'y' }],
+    bbox: { left: 0, top: 0, width: 100, height: 100 },
+  });
+  globalThis.Path2D ??= class {
+    points = [];
+    moveTo(x, y) {
+      this.points.push(['M', x, y]);
+    }
+    lineTo(x, y) {
+      this.points.push(['L', x, y]);
+    }
+  };
+  const xs = [0, 1, 2, 3, 3, 3, 3, 4, 5, 5, 5, 6];
+  const ys = [10, 10, 10, 20, 30, 40, 80, 80, null, 30, 60, 30.2];
+  const { stroke } = thinPath(chart(xs, ys), 1, 0, xs.length - 1);
+  // y grows downwards: 100 - value. The level from x 0 to 2 is drawn from its ends, and column 3
+  // from 20 to 80; the null is spanned; the peak of column 5 is kept; 30.2 falls on the pixel of 30.
+  assert.deepEqual(stroke.points, [
+    ['M', 0, 90],
+    ['L', 2, 90],
+    ['L', 3, 80],
+    ['L', 3, 20],
+    ['L', 4, 20],
+    ['L', 5, 70],
+    ['L', 5, 40],
+    ['L', 6, 70],
+  ]);
 });
