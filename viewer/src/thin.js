@@ -28,13 +28,15 @@ export function pixelColumns(x0, x1, left, width) {
 /**
  * A line (`xs` ascending, `ys` with null where it has no value) on the
  * distances of `pixelColumns` `grid`: in each column its lowest and its
- * highest value there, in the order the line reaches them (the second null
- * when they are equal); null in a column the line does not reach. The part
- * of the line outside [x0, x1] is left out.
+ * highest value there, in the order the line reaches them (the second left
+ * empty when they are equal); empty in a column the line does not reach. The
+ * part of the line outside [x0, x1] is left out.
  */
 export function thinLine(xs, ys, grid) {
   const { x0, x1, left, width, first, count } = grid;
-  const out = new Array(2 * count).fill(null);
+  // Left empty where the line has no value (read as undefined, which charts take as a gap as they
+  // take null): an array of numbers and holes keeps its numbers unboxed.
+  const out = new Array(2 * count);
   const n = xs.length;
   let i = 0;
   let hi = n;

@@ -324,16 +324,17 @@ test('a line thinned to pixel columns keeps the lowest and highest value of each
     for (const x of grid.xs.slice(2 * c, 2 * c + 2)) assert.equal(Math.round(50 + x / 10), 50 + c);
   const xs = [-20, 0, 2, 4, 11, 12, 13, 14, 31, 33, 96, 120];
   const ys = [99, 5, 9, 1, 3, 7, -2, 4, null, 8, 6, 99];
-  const out = thinLine(xs, ys, grid);
+  // Empty places read as undefined.
+  const out = Array.from(thinLine(xs, ys, grid));
   // Column 0 reaches its low (1) after its high (9); column 1 its high (7) before its low (-2).
   assert.deepEqual(out.slice(0, 4), [9, 1, 7, -2]);
   // A single value is one point of its column; a null is left out; columns without values stay empty;
   // what lies outside [0, 100] is left out.
-  const empty = (columns) => new Array(2 * columns).fill(null);
-  assert.deepEqual(out.slice(4), [...empty(1), 8, null, ...empty(6), 6, null]);
+  const empty = (columns) => new Array(2 * columns).fill(undefined);
+  assert.deepEqual(out.slice(4), [...empty(1), 8, undefined, ...empty(6), 6, undefined]);
   const steps = Array.from({ length: 1000 }, (_, i) => i / 10);
   const noisy = steps.map((x, i) => Math.sin(x) + (i === 437 ? 50 : 0));
-  const thin = thinLine(steps, noisy, grid).filter((v) => v !== null);
+  const thin = thinLine(steps, noisy, grid).filter((v) => v !== undefined);
   assert.equal(Math.max(...thin), Math.max(...noisy), 'a one-sample peak is kept');
   assert.equal(Math.min(...thin), Math.min(...noisy));
 });
