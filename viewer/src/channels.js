@@ -190,13 +190,18 @@ export function channelsIn(samples, kind) {
   return CHANNELS.filter((c) => channelOfKind(c, kind) && present.has(c.member));
 }
 
-/** The values of channel `c` over the samples of a lap of `kind`, in the channel's unit. */
+/**
+ * The values of channel `c` over the samples of a lap of `kind`, in the
+ * channel's unit; empty (read as undefined) where a sample has none: an array
+ * of numbers and holes keeps its numbers unboxed, which a lap of ten thousand
+ * samples and dozens of channels feels.
+ */
 export function channelColumn(c, samples, kind) {
   const sc = SCALES[kind];
   const out = new Array(samples.length);
   for (let i = 0; i < samples.length; i++) {
     const v = c.value(samples[i], sc);
-    out[i] = v === null || Number.isNaN(v) ? null : v;
+    if (v !== null && !Number.isNaN(v)) out[i] = v;
   }
   return out;
 }

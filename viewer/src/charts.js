@@ -151,7 +151,7 @@ export function changesOnly(values) {
   let last = -1;
   for (let i = 0; i < values.length; i++) {
     const v = values[i];
-    if (v === null) continue;
+    if (v === null || v === undefined) continue;
     if (last < 0 || v !== values[last]) out[i] = v;
     last = i;
   }
@@ -177,8 +177,8 @@ export function resample(xs, ys, at, stepped) {
     const a = ys[j];
     const b = ys[j + 1];
     const f = n > 1 ? (v - xs[j]) / (xs[j + 1] - xs[j]) : 0;
-    if (stepped || a === null || b === null || b === undefined)
-      out[i] = f < 0.5 || b === undefined || b === null ? a : b;
+    if (stepped || a === null || a === undefined || b === null || b === undefined)
+      out[i] = (f < 0.5 || b === undefined || b === null ? a : b) ?? null;
     else out[i] = a + (b - a) * f;
   }
   return out;

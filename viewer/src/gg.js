@@ -29,7 +29,7 @@ function largest(cols) {
   if (!largestOf.has(cols)) {
     let most = 0;
     for (const id of ['la', 'lo'])
-      for (const v of cols.column(id)) if (v !== null && Math.abs(v) > most) most = Math.abs(v);
+      for (const v of cols.column(id)) if (v != null && Math.abs(v) > most) most = Math.abs(v);
     largestOf.set(cols, most);
   }
   return largestOf.get(cols);
@@ -98,7 +98,7 @@ export class GgDiagram {
       const rgba = pixelOf(color);
       let count = 0;
       for (let i = a; i < b; i++) {
-        if (la[i] === null || lo[i] === null) continue;
+        if (la[i] == null || lo[i] == null) continue;
         count++;
         const px = Math.round(mid + la[i] * k);
         const py = Math.round(mid - lo[i] * k);
