@@ -23,8 +23,8 @@ constexpr int kTractionControlMin = 1, kTractionControlMax = 8;  // the driver's
 constexpr Interval kStartWait{3.0, 10.0};  // s in the box before driving off
 constexpr Interval kEndWait{3.0, 8.0};     // s in the box after an in-lap
 constexpr Interval kCutOff{0.25, 0.8};     // share of the last lap driven when a lap run ends
-// Minute runs plan this many laps beyond those that fill the time at top speed: the lap to the
-// line, the out-lap and one to spare.
+// Minute runs plan this many laps more than could be driven in the time at top speed, so that
+// the plan always outlasts the recording.
 constexpr int kSpareLaps = 3;
 // A minute run with an in-lap first rules out the laps that cannot end in the box in time: an
 // in-lap takes at most 13/10 of a lap's records and 10 s more, and ends 3 s before the recording.
@@ -115,8 +115,8 @@ constexpr double kDownshiftBrake = 0.05;     // pedal that calls for a downshift
 constexpr double kLugRevs = 0.42;  // share of the redline below which the driver shifts down
 constexpr Interval kDownshiftClutch{0.4, 0.9};
 constexpr double kShiftClutchDecay = 0.45;  // share of the shift's clutch left per record
-constexpr double kShiftClutchGone = 0.02;   // clutch left below this is fully out
-constexpr double kClutchIn = 0.999;         // clutch from which the engine idles
+constexpr double kShiftClutchGone = 0.02;   // a shift's clutch below this is let out at once
+constexpr double kClutchIn = 0.999;         // clutch pedal from which the engine only idles
 constexpr double kMinDrivingRevs = 1.02;    // driving, the engine turns at least this times idle
 constexpr double kLimiterOverrun = 30.0;    // rpm the revs may pass the redline by
 constexpr double kCoastInSpeed = 4.0;       // m/s below which the clutch goes in before the box
@@ -130,7 +130,7 @@ constexpr int kAbsBurstMax = 4;      // further records of a burst
 
 // DRS.
 constexpr int kDrsClosed = 0, kDrsApproaching = 1, kDrsAvailable = 2, kDrsOpen = 3;  // status
-constexpr double kDrsWarning = 150.0;        // m before a zone
+constexpr double kDrsWarning = 150.0;        // m before a zone where its approach is shown
 constexpr Interval kDrsReaction{0.15, 0.6};  // s from entering a zone to opening
 constexpr double kDrsCloseBrake = 0.05;      // pedal that closes the flap
 
@@ -140,8 +140,8 @@ constexpr double kKerbReachPerRadius = 0.04;  // m per m of the corner's radius,
 constexpr double kKerbWavelength = 1.8;       // m
 constexpr double kSteerSpeed = 2.0;           // m/s above which the steering follows the path
 constexpr double kUndersteer = 0.0016;  // road-wheel angle per m/s^2 of lateral acceleration, rad
-constexpr double kPitchPerAccel = -0.0013;   // rad per m/s^2, nose up under braking
-constexpr double kRollPerLateral = -0.0022;  // rad per m/s^2, away from the corner
+constexpr double kPitchPerAccel = -0.0013;   // rad per m/s^2 of longitudinal acceleration
+constexpr double kRollPerLateral = -0.0022;  // rad per m/s^2 of lateral acceleration
 
 // Tyres: heat from the share of the grip in use, cooled by the air and the track; wear with the
 // heat. Temperatures in C, rates per second.

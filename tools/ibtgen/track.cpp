@@ -26,8 +26,10 @@ constexpr int kMaxAttempts = 100000;              // shapes drawn before a seed 
 constexpr double kCornerSpacing = 430.0;  // m of track per corner, about
 constexpr int kCornerCountJitter = 1;     // corners more or fewer than that
 constexpr int kMinCorners = 5, kMaxCorners = 15;
-constexpr double kAngleJitter = 0.7;   // share of the even angle between corners one may move
-constexpr Interval kReach{0.55, 1.0};  // a corner's distance from the middle
+// A corner's direction from the middle spreads about its even place by this share of the even
+// angle between corners; its distance from the middle is drawn before the polygon is scaled.
+constexpr double kAngleJitter = 0.7;
+constexpr Interval kReach{0.55, 1.0};
 constexpr double kPullInChance = 0.18;
 constexpr Interval kPullIn{0.45, 0.7};  // of that distance, for a corner that turns the other way
 constexpr Interval kAspect{1.0, 1.9};   // the stretch, long side over short side
@@ -75,14 +77,14 @@ constexpr double kMinClearance = 34.0;  // ... are at least this far apart on th
 constexpr double kPitRampShare = 0.18;  // the lane change, each way
 constexpr double kMinPitRamp = 45.0, kMaxPitRamp = 90.0;
 constexpr double kPitEntryAt = 0.04;
-constexpr double kBoxBeforeLine = 0.30;
+constexpr double kBoxAt = 0.30;
 constexpr double kPitExitAt = 0.72;
 constexpr Interval kPitWidth{10.0, 15.0};
 constexpr double kFastPitLimitChance = 0.6;
 constexpr double kFastPitLimit = 80.0, kSlowPitLimit = 60.0;  // km/h
 
 // DRS zones: on the main straight (shares of it) and on the longest other straight, if long
-// enough; each ends before the braking for the corner.
+// enough; each ends a little before its straight does.
 constexpr double kMainDrsStart = 0.6;
 constexpr double kDrsEndBefore = 10.0;       // m
 constexpr double kOtherDrsStraight = 300.0;  // m
@@ -415,7 +417,7 @@ void TrackBuilder::add_pit_lane() {
   const double ramp = std::clamp(kPitRampShare * main_length, kMinPitRamp, kMaxPitRamp);
   pit.entry_begin = kPitEntryAt * main_length;
   pit.entry_end = pit.entry_begin + ramp;
-  pit.box = t.length_ - (kLineAt - kBoxBeforeLine) * main_length;
+  pit.box = t.length_ - (kLineAt - kBoxAt) * main_length;
   pit.exit_end = kPitExitAt * main_length;
   pit.exit_begin = pit.exit_end - ramp;
   pit.width = t.turn_sign_ * rng.uniform(kPitWidth);
