@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "ibt/ibt_file.h"
 #include "ibtwrite/ibt_writer.h"
-#include "telemetry/ibt_file.h"
 
 namespace {
 
@@ -30,16 +30,15 @@ const std::string& recording() {
 void BM_ReadRecords(benchmark::State& state) {
   double sum = 0;
   for (auto _ : state) {
-    auto file = telemetry::open_ibt_file(recording(), telemetry::OpenOptions{});
-    const auto time =
-        *telemetry::resolve_channel(*file, "SessionTime", telemetry::ChannelRead::F64);
-    const auto speed = *telemetry::resolve_channel(*file, "Speed", telemetry::ChannelRead::F32);
+    auto file = ibt::open_ibt_file(recording(), ibt::OpenOptions{});
+    const auto time = *ibt::resolve_channel(*file, "SessionTime", ibt::ChannelRead::F64);
+    const auto speed = *ibt::resolve_channel(*file, "Speed", ibt::ChannelRead::F32);
     // Records as the tools read them: in batches through a record stream.
     const auto count = static_cast<std::uint64_t>(file->record_count);
-    auto records = telemetry::RecordStream::open(*file, 0, count);
+    auto records = ibt::RecordStream::open(*file, 0, count);
     for (std::uint64_t i = 0; i < count; ++i) {
-      const telemetry::RecordBytes record = *records->next();
-      sum += telemetry::read_f64(record, time) + telemetry::read_f32(record, speed);
+      const ibt::RecordBytes record = *records->next();
+      sum += ibt::read_f64(record, time) + ibt::read_f32(record, speed);
     }
     benchmark::DoNotOptimize(sum);
   }

@@ -6,17 +6,17 @@
 #include <cmath>
 #include <vector>
 
+#include "ibt/json_writer.h"
 #include "sesscan/lap_samples.h"
 #include "telemetry/document_forms.h"
 #include "telemetry/float_text.h"
-#include "telemetry/json_writer.h"
 
 namespace {
 
 /// Discards text, counting it.
-class NullSink : public telemetry::TextSink {
+class NullSink : public ibt::TextSink {
  public:
-  telemetry::Result<void> write(std::string_view text) override {
+  ibt::Result<void> write(std::string_view text) override {
     bytes += text.size();
     return {};
   }
@@ -27,10 +27,10 @@ void BM_FloatText(benchmark::State& state) {
   std::vector<double> values;
   for (int i = 0; i < 1024; ++i)
     values.push_back(static_cast<double>(static_cast<float>(std::sin(i) * 80.0)));
-  char buf[telemetry::kFloatTextMax];
+  char buf[ibt::kFloatTextMax];
   std::size_t n = 0;
   for (auto _ : state) {
-    for (double v : values) n += telemetry::format_json_double(v, buf);
+    for (double v : values) n += ibt::format_json_double(v, buf);
     benchmark::DoNotOptimize(n);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long>(values.size()));
@@ -40,7 +40,7 @@ BENCHMARK(BM_FloatText);
 sesscan::RecordValues sample_at(int i) {
   sesscan::RecordValues s;
   s.session_time = i * 0.017;
-  s.time_ms = telemetry::session_document_time_ms(s.session_time, 0.0);
+  s.time_ms = ibt::session_document_time_ms(s.session_time, 0.0);
   s.speed = 40.0f + static_cast<float>(std::sin(i * 0.01)) * 30.0f;
   s.lap_dist_pct = static_cast<float>(i % 5000) / 5000.0f;
   s.brake = i % 7 == 0 ? 0.4f : 0.0f;
@@ -74,7 +74,7 @@ void BM_WriteSamples(benchmark::State& state) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     NullSink sink;
-    telemetry::JsonWriter writer(sink, static_cast<int>(state.range(0)), 1 << 16);
+    ibt::JsonWriter writer(sink, static_cast<int>(state.range(0)), 1 << 16);
     samples.write(writer);
     (void)writer.finish();
     bytes = sink.bytes;

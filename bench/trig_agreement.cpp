@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// How often telemetry::sin_rounded and cos_rounded differ from the C library's std::sin and
+// How often ibt::sin_rounded and cos_rounded differ from the C library's std::sin and
 // std::cos, over random arguments: headings of a lap (uniform in [-1000, 1000]) and a spread of
 // magnitudes (random mantissa, binary exponent uniform in [-30, 1000], either sign).
 //
@@ -31,8 +31,8 @@ bool same(double a, double b) {
 }
 
 void compare(double x, Counts& counts) {
-  const double s = telemetry::sin_rounded(x);
-  const double c = telemetry::cos_rounded(x);
+  const double s = ibt::sin_rounded(x);
+  const double c = ibt::cos_rounded(x);
   const double library_s = std::sin(x);
   const double library_c = std::cos(x);
   if (!same(s, library_s)) {

@@ -38,7 +38,7 @@ double library_cos(double x) {
   return std::cos(x);
 }
 
-BENCHMARK(sin_and_cos<telemetry::sin_rounded, telemetry::cos_rounded>)->Name("Trig/Rounded");
+BENCHMARK(sin_and_cos<ibt::sin_rounded, ibt::cos_rounded>)->Name("Trig/Rounded");
 BENCHMARK(sin_and_cos<library_sin, library_cos>)->Name("Trig/CLibrary");
 
 }  // namespace

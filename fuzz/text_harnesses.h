@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bytes.h"
+#include "ibt/session_info.h"
 #include "telemetry/float_text.h"
-#include "telemetry/session_info.h"
 #include "telemetry/text_decode.h"
 #include "text_checks.h"
 
@@ -23,15 +23,15 @@ namespace ibtfuzz {
 /// decode_ibt_text: valid UTF-8, no White_Space at either end, the same text twice, and plain
 /// ASCII without a byte-order mark comes back as it was (less end NULs and white space).
 inline std::string decode_text(Bytes data) {
-  const std::string text = telemetry::decode_ibt_text(data);
+  const std::string text = ibt::decode_ibt_text(data);
   std::vector<char32_t> cps;
   if (!for_each_code_point(text, [&](char32_t c) { cps.push_back(c); }))
     return "decoded text is not valid UTF-8";
-  if (!cps.empty() && (telemetry::is_unicode_white_space(cps.front()) ||
-                       telemetry::is_unicode_white_space(cps.back()))) {
+  if (!cps.empty() &&
+      (ibt::is_unicode_white_space(cps.front()) || ibt::is_unicode_white_space(cps.back()))) {
     return "decoded text has white space at an end";
   }
-  if (telemetry::decode_ibt_text(data) != text) return "decoding is not deterministic";
+  if (ibt::decode_ibt_text(data) != text) return "decoding is not deterministic";
   const bool has_mark =
       (data.size() >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) ||
       (data.size() >= 2 &&
@@ -52,10 +52,10 @@ inline std::string decode_text(Bytes data) {
 /// parse_session_meta on the decoded bytes (and on the bytes themselves when they are UTF-8):
 /// never fails, sector boundaries ascending in total order, names valid UTF-8 without line feeds.
 inline std::string session_meta(Bytes data) {
-  const std::string decoded = telemetry::decode_ibt_text(data);
+  const std::string decoded = ibt::decode_ibt_text(data);
   for (const std::string_view text : {std::string_view(decoded), as_text(data)}) {
     if (!is_valid_utf8(text)) continue;
-    const telemetry::SessionMeta meta = telemetry::parse_session_meta(text);
+    const ibt::SessionMeta meta = ibt::parse_session_meta(text);
     for (const std::string* s :
          {&meta.track_name, &meta.track_config, &meta.car_name, &meta.session_type}) {
       if (!is_valid_utf8(*s)) return "a session value is not valid UTF-8";
@@ -84,9 +84,9 @@ inline std::string float_text(Bytes data) {
 
   const auto check_double = [](double v) -> std::string {
     if (!std::isfinite(v)) return {};
-    char buf[telemetry::kFloatTextMax + 8];
-    const std::size_t n = telemetry::format_json_double(v, buf);
-    if (n == 0 || n > telemetry::kFloatTextMax) return "JSON float text of bad length";
+    char buf[ibt::kFloatTextMax + 8];
+    const std::size_t n = ibt::format_json_double(v, buf);
+    if (n == 0 || n > ibt::kFloatTextMax) return "JSON float text of bad length";
     const std::string_view text(buf, n);
     if (!is_json_document(text))
       return "JSON float text is not a JSON number: " + std::string(text);
@@ -102,8 +102,8 @@ inline std::string float_text(Bytes data) {
   if (std::string p = check_double(d); !p.empty()) return p;
   if (std::string p = check_double(static_cast<double>(f)); !p.empty()) return p;
 
-  const std::string s = telemetry::short_f32_text(f);
-  if (s.empty() || s.size() > telemetry::kFloatTextMax) return "short float text of bad length";
+  const std::string s = ibt::short_f32_text(f);
+  if (s.empty() || s.size() > ibt::kFloatTextMax) return "short float text of bad length";
   if (std::isfinite(f)) {
     float back = 0.0f;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), back);

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "bytes.h"
+#include "ibt/buffered_reader.h"
 #include "runpick/run.h"
 #include "scratch_files.h"
 #include "sesscan/run.h"
-#include "telemetry/buffered_reader.h"
+#include "telemetry/console.h"
 #include "telemetry/output_file.h"
-#include "telemetry/text_sink.h"
 #include "text_checks.h"
 
 namespace ibtfuzz {
@@ -59,14 +59,14 @@ struct MemoryFile {
   bool closed = false;
 };
 
-class MemoryOutputFile final : public telemetry::OutputFile {
+class MemoryOutputFile final : public ibt::OutputFile {
  public:
   explicit MemoryOutputFile(MemoryFile& file) : file_(file) {}
-  telemetry::Result<void> write(std::string_view text) override {
+  ibt::Result<void> write(std::string_view text) override {
     file_.text.append(text);
     return {};
   }
-  telemetry::Result<void> close() override {
+  ibt::Result<void> close() override {
     file_.closed = true;
     return {};
   }
@@ -77,18 +77,15 @@ class MemoryOutputFile final : public telemetry::OutputFile {
 
 /// Files reached by a run: the recording is `data`, whatever the path; output files go into
 /// `outputs` (a deque, which keeps each file in place while more are added).
-inline telemetry::FileAccess memory_files(Bytes data, std::deque<MemoryFile>& outputs) {
-  telemetry::FileAccess files;
-  files.open_input =
-      [data](const std::string&) -> telemetry::Result<std::unique_ptr<telemetry::ByteInput>> {
-    return telemetry::memory_input(data);
+inline ibt::FileAccess memory_files(Bytes data, std::deque<MemoryFile>& outputs) {
+  ibt::FileAccess files;
+  files.open_input = [data](const std::string&) -> ibt::Result<std::unique_ptr<ibt::ByteInput>> {
+    return ibt::memory_input(data);
   };
   files.create_output =
-      [&outputs](
-          const std::string& path) -> telemetry::Result<std::unique_ptr<telemetry::OutputFile>> {
+      [&outputs](const std::string& path) -> ibt::Result<std::unique_ptr<ibt::OutputFile>> {
     outputs.push_back(MemoryFile{path, {}, false});
-    return std::unique_ptr<telemetry::OutputFile>(
-        std::make_unique<MemoryOutputFile>(outputs.back()));
+    return std::unique_ptr<ibt::OutputFile>(std::make_unique<MemoryOutputFile>(outputs.back()));
   };
   return files;
 }
@@ -129,9 +126,9 @@ inline std::string sesscan_output_over_input(Bytes data, bool quiet) {
   write_whole_file(dir.recording(), data);
   std::vector<std::string> args{"sesscan", dir.recording(), "--output", dir.recording()};
   if (quiet) args.emplace_back("--quiet");
-  telemetry::StringSink out;
-  telemetry::StringSink err;
-  const int status = sesscan::run(args, telemetry::Console{out, err});
+  ibt::StringSink out;
+  ibt::StringSink err;
+  const int status = sesscan::run(args, ibt::Console{out, err});
 
   if (std::string problem = check_common(status, out.text(), err.text()); !problem.empty())
     return problem;
@@ -153,11 +150,10 @@ inline std::string sesscan_run(Bytes data) {
   if (choice.output_file) args.insert(args.end(), {"--output", "output.json"});
   if (choice.quiet) args.emplace_back("--quiet");
 
-  telemetry::StringSink out;
-  telemetry::StringSink err;
+  ibt::StringSink out;
+  ibt::StringSink err;
   std::deque<MemoryFile> outputs;
-  const int status =
-      sesscan::run_with(args, telemetry::Console{out, err}, memory_files(data, outputs));
+  const int status = sesscan::run_with(args, ibt::Console{out, err}, memory_files(data, outputs));
 
   if (std::string problem = check_common(status, out.text(), err.text()); !problem.empty())
     return problem;
@@ -189,11 +185,10 @@ inline std::string runpick_run(Bytes data) {
   const CommandChoice choice = command_choice(data);
   const std::vector<std::string> args{"runpick", "recording.ibt", std::to_string(choice.lap)};
 
-  telemetry::StringSink out;
-  telemetry::StringSink err;
+  ibt::StringSink out;
+  ibt::StringSink err;
   std::deque<MemoryFile> outputs;
-  const int status =
-      runpick::run_with(args, telemetry::Console{out, err}, memory_files(data, outputs));
+  const int status = runpick::run_with(args, ibt::Console{out, err}, memory_files(data, outputs));
 
   if (std::string problem = check_common(status, out.text(), err.text()); !problem.empty())
     return problem;

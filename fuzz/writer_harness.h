@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "bytes.h"
+#include "ibt/json.h"
+#include "ibt/json_writer.h"
+#include "ibt/text_sink.h"
 #include "runpick/sample_fields.h"
 #include "sesscan/sample_fields.h"
-#include "telemetry/json.h"
-#include "telemetry/json_writer.h"
 #include "telemetry/sample_table.h"
-#include "telemetry/text_sink.h"
 #include "text_checks.h"
 
 namespace ibtfuzz {
@@ -35,8 +35,8 @@ class TreeBuilder {
   /// max_depth bounds the nesting (at most kMaxDepth).
   TreeBuilder(ByteReader& in, int max_depth) : in_(in), max_depth_(max_depth) {}
 
-  telemetry::JsonValue value(int depth = 0) {
-    using telemetry::JsonValue;
+  ibt::JsonValue value(int depth = 0) {
+    using ibt::JsonValue;
     const std::uint8_t kind = in_.byte();
     const bool leaf_only = depth >= max_depth_ || in_.empty();
     switch (leaf_only ? kind % 7 : kind % 11) {
@@ -62,18 +62,18 @@ class TreeBuilder {
       case 8: {
         JsonValue object = JsonValue::object();
         for (int n = in_.byte() % 6; n > 0 && !in_.empty(); --n) {
-          const telemetry::JsonKey key = member_name();
+          const ibt::JsonKey key = member_name();
           object.set(key, value(depth + 1));
         }
         return object;
       }
       case 9:
         return JsonValue::custom(
-            std::make_unique<telemetry::SampleTableValue<sesscan::kFields, sesscan::SampleRow>>(
+            std::make_unique<ibt::SampleTableValue<sesscan::kFields, sesscan::SampleRow>>(
                 rows<sesscan::SampleRow>()));
       default:
         return JsonValue::custom(
-            std::make_unique<telemetry::SampleTableValue<runpick::kFields, runpick::SampleRow>>(
+            std::make_unique<ibt::SampleTableValue<runpick::kFields, runpick::SampleRow>>(
                 rows<runpick::SampleRow>()));
     }
   }
@@ -114,9 +114,9 @@ class TreeBuilder {
 
   /// Names from a fixed set (interned names live as long as the process): empty, short, with
   /// escapes, around the writer's 16-byte copy and 64-space indent blocks, longer than a buffer.
-  static telemetry::JsonKey member_name_at(std::size_t i) {
-    static const std::vector<telemetry::JsonKey> names = [] {
-      std::vector<telemetry::JsonKey> keys;
+  static ibt::JsonKey member_name_at(std::size_t i) {
+    static const std::vector<ibt::JsonKey> names = [] {
+      std::vector<ibt::JsonKey> keys;
       for (const std::string& name : {std::string(),
                                       std::string("a"),
                                       std::string("b"),
@@ -137,13 +137,13 @@ class TreeBuilder {
                                       std::string(250, 'u'),
                                       std::string(300, 'v'),
                                       std::string(40, 'w') + "\"" + std::string(40, 'w')}) {
-        keys.push_back(telemetry::JsonKey::intern(name));
+        keys.push_back(ibt::JsonKey::intern(name));
       }
       return keys;
     }();
     return names[i % names.size()];
   }
-  telemetry::JsonKey member_name() { return member_name_at(in_.byte()); }
+  ibt::JsonKey member_name() { return member_name_at(in_.byte()); }
 
   /// Up to three rows of raw bytes (every bit pattern is a row: integers, floats with NaN and
   /// infinities, any presence bits).
@@ -159,9 +159,9 @@ class TreeBuilder {
 };
 
 /// The text of a tree written with this indent through a buffer of this size.
-inline std::string written_text(const telemetry::JsonValue& tree, int indent, std::size_t buffer) {
-  telemetry::StringSink sink;
-  telemetry::JsonWriter writer(sink, indent, buffer);
+inline std::string written_text(const ibt::JsonValue& tree, int indent, std::size_t buffer) {
+  ibt::StringSink sink;
+  ibt::JsonWriter writer(sink, indent, buffer);
   writer.value(tree);
   (void)writer.finish();
   return sink.text();
@@ -176,8 +176,7 @@ inline std::string json_writer(Bytes data) {
   const int indent = kIndents[in.byte() % std::size(kIndents)];
   const std::size_t buffer = kBuffers[in.byte() % std::size(kBuffers)];
   // Wide indents nest less deeply: their pretty text grows with indent x depth on every line.
-  const telemetry::JsonValue tree =
-      TreeBuilder(in, indent > 4 ? 6 : TreeBuilder::kMaxDepth).value();
+  const ibt::JsonValue tree = TreeBuilder(in, indent > 4 ? 6 : TreeBuilder::kMaxDepth).value();
 
   const std::string compact = written_text(tree, 0, buffer);
   if (!is_json_document(compact)) return "the compact text is not one JSON value: " + compact;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "telemetry/buffered_reader.h"
-#include "telemetry/result.h"
+#include "ibt/buffered_reader.h"
+#include "ibt/result.h"
 
 namespace ibt_capi {
 
@@ -18,7 +18,7 @@ struct ByteSource {
 
   /// A new input over the source, from its first byte. It never reports a file of its own, so
   /// that no name given to a tool's run can be taken for the recording itself.
-  [[nodiscard]] telemetry::Result<std::unique_ptr<telemetry::ByteInput>> open() const;
+  [[nodiscard]] ibt::Result<std::unique_ptr<ibt::ByteInput>> open() const;
 };
 
 }  // namespace ibt_capi

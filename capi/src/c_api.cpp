@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "documents.h"
+#include "ibt/error_text.h"
 #include "ibt_telemetry.h"
 #include "recording.h"
-#include "telemetry/error_text.h"
 
 namespace ibt_capi {
 namespace {
@@ -30,16 +30,16 @@ ibt_status invalid_argument(std::string message) {
 }
 
 /// The status and message of a recording's error: the line the tools print.
-ibt_status fail(const telemetry::Error& error) {
+ibt_status fail(const ibt::Error& error) {
   ibt_status status = IBT_ERROR_INVALID_DATA;
   switch (error.kind) {
-    case telemetry::Error::Kind::Os:
+    case ibt::Error::Kind::Os:
       status = IBT_ERROR_OS;
       break;
-    case telemetry::Error::Kind::UnexpectedEof:
+    case ibt::Error::Kind::UnexpectedEof:
       status = IBT_ERROR_UNEXPECTED_EOF;
       break;
-    case telemetry::Error::Kind::InvalidInput:
+    case ibt::Error::Kind::InvalidInput:
       status = IBT_ERROR_INVALID_ARGUMENT;
       break;
     default:
@@ -47,7 +47,7 @@ ibt_status fail(const telemetry::Error& error) {
   }
   // Errors of the interface's use are plain sentences; those of the recording the tools' line.
   if (status == IBT_ERROR_INVALID_ARGUMENT) return fail(status, error.message);
-  return fail(status, "Error: " + telemetry::describe(error));
+  return fail(status, "Error: " + ibt::describe(error));
 }
 
 /// The status of a tool's error line.
@@ -193,7 +193,7 @@ void fill_lap(const LapInfo& info, ibt_lap* out) {
   out->end_record = info.span.end_record;
   out->start_time = info.span.start_time;
   out->end_time = info.span.end_time;
-  out->lap_time_ms = telemetry::span_lap_time_ms(info.span);
+  out->lap_time_ms = ibt::span_lap_time_ms(info.span);
   out->valid = info.valid ? 1 : 0;
   out->extractable = info.extractable ? 1 : 0;
 }
@@ -267,7 +267,7 @@ IBT_API ibt_status ibt_close(ibt_recording rec) {
 IBT_API ibt_status ibt_get_header(ibt_recording rec, ibt_header* out) {
   return with_recording(rec, [&](Recording& r) -> ibt_status {
     if (out == nullptr) return invalid_argument("out must not be null");
-    const telemetry::IbtFile& f = r.file();
+    const ibt::IbtFile& f = r.file();
     *out = ibt_header{r.version(),           r.tick_rate(),   f.session_info_length,
                       f.session_info_offset, f.channel_count, f.channel_header_offset,
                       f.record_length,       f.data_offset,   f.record_count};
@@ -300,7 +300,7 @@ IBT_API ibt_status ibt_session_values_get(ibt_recording rec, ibt_session_values*
     if (out == nullptr) return invalid_argument("out must not be null");
     auto meta = r.session_meta();
     if (!meta) return fail(meta.error());
-    const telemetry::SessionMeta& m = **meta;
+    const ibt::SessionMeta& m = **meta;
     *out = ibt_session_values{m.track_name.c_str(),
                               m.track_config.c_str(),
                               m.track_id,

@@ -7,24 +7,24 @@
 
 #include "runpick/run.h"
 #include "sesscan/run.h"
+#include "telemetry/console.h"
 #include "telemetry/output_file.h"
-#include "telemetry/text_sink.h"
 
 namespace ibt_capi {
 namespace {
 
 /// Hands text to the caller's writer; once the writer stops, every later write fails.
-class WriterSink : public telemetry::OutputFile {
+class WriterSink : public ibt::OutputFile {
  public:
   explicit WriterSink(const DocumentWriter& write) : write_(write) {}
-  telemetry::Result<void> write(std::string_view text) override {
+  ibt::Result<void> write(std::string_view text) override {
     if (stopped_ || (!text.empty() && !write_(text))) {
       stopped_ = true;
-      return telemetry::Failure(telemetry::write_zero());
+      return ibt::Failure(ibt::write_zero());
     }
     return {};
   }
-  telemetry::Result<void> close() override { return {}; }
+  ibt::Result<void> close() override { return {}; }
   [[nodiscard]] bool stopped() const { return stopped_; }
 
  private:
@@ -33,11 +33,11 @@ class WriterSink : public telemetry::OutputFile {
 };
 
 /// Hands the sink to a tool as its output file, as many times as the tool creates it.
-class BorrowedOutput : public telemetry::OutputFile {
+class BorrowedOutput : public ibt::OutputFile {
  public:
   explicit BorrowedOutput(WriterSink& sink) : sink_(sink) {}
-  telemetry::Result<void> write(std::string_view text) override { return sink_.write(text); }
-  telemetry::Result<void> close() override { return sink_.close(); }
+  ibt::Result<void> write(std::string_view text) override { return sink_.write(text); }
+  ibt::Result<void> close() override { return sink_.close(); }
 
  private:
   WriterSink& sink_;
@@ -60,13 +60,13 @@ struct ToolRun {
 template <class Run>
 ToolRun run_tool(Run run, std::vector<std::string> args, const ByteSource& source,
                  WriterSink& sink) {
-  telemetry::StringSink err;
-  const telemetry::Console console{sink, err};
-  telemetry::FileAccess files;
+  ibt::StringSink err;
+  const ibt::Console console{sink, err};
+  ibt::FileAccess files;
   files.open_input = [&source](const std::string&) { return source.open(); };
   files.create_output =
-      [&sink](const std::string&) -> telemetry::Result<std::unique_ptr<telemetry::OutputFile>> {
-    return std::unique_ptr<telemetry::OutputFile>(std::make_unique<BorrowedOutput>(sink));
+      [&sink](const std::string&) -> ibt::Result<std::unique_ptr<ibt::OutputFile>> {
+    return std::unique_ptr<ibt::OutputFile>(std::make_unique<BorrowedOutput>(sink));
   };
   ToolRun r;
   r.status = run(std::span<const std::string>(args), console, files);

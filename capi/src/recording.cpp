@@ -9,21 +9,21 @@
 
 namespace ibt_capi {
 
-using telemetry::Failure;
-using telemetry::Result;
+using ibt::Failure;
+using ibt::Result;
 
 namespace {
 
-namespace layout = telemetry::ibt_channel_header;
+namespace layout = ibt::ibt_channel_header;
 
-std::int32_t header_i32(const telemetry::VarHeader& h, std::size_t at) {
+std::int32_t header_i32(const ibt::VarHeader& h, std::size_t at) {
   std::int32_t v;
   std::memcpy(&v, h.raw.data() + at, 4);
   return v;
 }
 
-std::string header_text(const telemetry::VarHeader& h, std::size_t at, std::size_t size) {
-  return telemetry::decode_ibt_text(std::span(h.raw.data() + at, size));
+std::string header_text(const ibt::VarHeader& h, std::size_t at, std::size_t size) {
+  return ibt::decode_ibt_text(std::span(h.raw.data() + at, size));
 }
 
 std::size_t value_size(std::int32_t type) {
@@ -42,7 +42,7 @@ std::size_t value_size(std::int32_t type) {
   }
 }
 
-ChannelMeta describe_channel(const telemetry::VarHeader& h, std::int64_t record_length) {
+ChannelMeta describe_channel(const ibt::VarHeader& h, std::int64_t record_length) {
   ChannelMeta c;
   c.name = header_text(h, layout::kName, layout::kNameSize);
   c.unit = header_text(h, layout::kUnit, layout::kUnitSize);
@@ -89,8 +89,8 @@ double as_double(const unsigned char* p, std::int32_t type) {
   }
 }
 
-telemetry::Error invalid(std::string message) {
-  return telemetry::invalid_input(std::move(message));
+ibt::Error invalid(std::string message) {
+  return ibt::invalid_input(std::move(message));
 }
 
 }  // namespace
@@ -112,21 +112,21 @@ Result<void> Recording::open() {
   auto head = source_.open();
   if (!head) return Failure(std::move(head).error());
   std::array<unsigned char, 12> start{};
-  IBT_TRY(telemetry::BufferedReader(std::move(*head)).read_exact(start));
-  std::memcpy(&version_, start.data() + telemetry::ibt_header::kVersion, 4);
-  std::memcpy(&tick_rate_, start.data() + telemetry::ibt_header::kTickRate, 4);
+  IBT_TRY(ibt::BufferedReader(std::move(*head)).read_exact(start));
+  std::memcpy(&version_, start.data() + ibt::ibt_header::kVersion, 4);
+  std::memcpy(&tick_rate_, start.data() + ibt::ibt_header::kTickRate, 4);
 
   auto input = source_.open();
   if (!input) return Failure(std::move(input).error());
   // Records are found as the session analysis finds them: where data_offset points, or after the
   // session text when it does not point anywhere.
-  auto opened = telemetry::read_ibt_headers(telemetry::BufferedReader(std::move(*input)),
-                                            telemetry::RecordStart::DataOffsetOrAfterSessionText);
+  auto opened = ibt::read_ibt_headers(ibt::BufferedReader(std::move(*input)),
+                                      ibt::RecordStart::DataOffsetOrAfterSessionText);
   if (!opened) return Failure(std::move(opened).error());
   file_.emplace(std::move(*opened));
-  IBT_TRY(telemetry::read_channel_headers(*file_));
+  IBT_TRY(ibt::read_channel_headers(*file_));
   channels_.reserve(file_->channels.size());
-  for (const telemetry::VarHeader& h : file_->channels)
+  for (const ibt::VarHeader& h : file_->channels)
     channels_.push_back(describe_channel(h, file_->record_length));
   return {};
 }
@@ -137,47 +137,47 @@ std::uint64_t Recording::record_count() const {
 
 Result<const std::string*> Recording::session_text() {
   if (!session_text_) {
-    IBT_TRY(telemetry::read_session_text(*file_));
+    IBT_TRY(ibt::read_session_text(*file_));
     session_text_ = std::move(file_->session_text);
     file_->session_text.clear();
   }
   return &*session_text_;
 }
 
-Result<const telemetry::SessionMeta*> Recording::session_meta() {
+Result<const ibt::SessionMeta*> Recording::session_meta() {
   if (!meta_) {
     auto text = session_text();
     if (!text) return Failure(std::move(text).error());
-    meta_ = telemetry::parse_session_meta(**text);
+    meta_ = ibt::parse_session_meta(**text);
   }
   return &*meta_;
 }
 
 Result<const std::vector<LapInfo>*> Recording::laps() {
   if (laps_) return &*laps_;
-  auto resolve = [&](const char* name, telemetry::ChannelRead read) {
-    return telemetry::resolve_channel(*file_, name, read);
+  auto resolve = [&](const char* name, ibt::ChannelRead read) {
+    return ibt::resolve_channel(*file_, name, read);
   };
-  auto time = resolve("SessionTime", telemetry::ChannelRead::F64);
+  auto time = resolve("SessionTime", ibt::ChannelRead::F64);
   if (!time) return Failure(std::move(time).error());
-  auto lap = resolve("Lap", telemetry::ChannelRead::I32);
+  auto lap = resolve("Lap", ibt::ChannelRead::I32);
   if (!lap) return Failure(std::move(lap).error());
-  auto pct = resolve("LapDistPct", telemetry::ChannelRead::F32);
+  auto pct = resolve("LapDistPct", ibt::ChannelRead::F32);
   if (!pct) return Failure(std::move(pct).error());
   // The session analysis reads SessionTime only from a channel declared double and closes the
   // running lap; the lap extraction reads its eight bytes as they are and does not.
-  auto session = telemetry::detect_lap_spans(*file_, {*time, *lap, *pct, false}, true);
+  auto session = ibt::detect_lap_spans(*file_, {*time, *lap, *pct, false}, true);
   if (!session) return Failure(std::move(session).error());
-  auto extraction = telemetry::detect_lap_spans(*file_, {*time, *lap, *pct, true}, false);
+  auto extraction = ibt::detect_lap_spans(*file_, {*time, *lap, *pct, true}, false);
   if (!extraction) return Failure(std::move(extraction).error());
 
   std::vector<LapInfo> laps;
   laps.reserve(session->size());
-  for (const telemetry::LapSpan& span : *session) {
-    LapInfo info{span, telemetry::span_is_valid(span), false};
+  for (const ibt::LapSpan& span : *session) {
+    LapInfo info{span, ibt::span_is_valid(span), false};
     // The extraction takes the first valid span of a number.
-    for (const telemetry::LapSpan& offered : *extraction) {
-      if (offered.lap_number != span.lap_number || !telemetry::span_is_valid(offered)) continue;
+    for (const ibt::LapSpan& offered : *extraction) {
+      if (offered.lap_number != span.lap_number || !ibt::span_is_valid(offered)) continue;
       info.extractable =
           offered.start_record == span.start_record && offered.end_record == span.end_record;
       break;
@@ -212,7 +212,7 @@ Result<void> Recording::read_channels(std::span<const ChannelDestination> reads,
   }
   if (count == 0 || reads.empty()) return {};
 
-  auto stream = telemetry::RecordStream::open(*file_, first, count);
+  auto stream = ibt::RecordStream::open(*file_, first, count);
   if (!stream) return Failure(std::move(stream).error());
   for (std::uint64_t i = 0; i < count; ++i) {
     auto record = stream->next();

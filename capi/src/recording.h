@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "telemetry/ibt_file.h"
-#include "telemetry/lap_spans.h"
-#include "telemetry/result.h"
-#include "telemetry/session_info.h"
+#include "ibt/ibt_file.h"
+#include "ibt/lap_spans.h"
+#include "ibt/result.h"
+#include "ibt/session_info.h"
 
 namespace ibt_capi {
 
@@ -35,7 +35,7 @@ struct ChannelMeta {
 
 /// A lap as the session analysis finds it, and whether the lap extraction takes it.
 struct LapInfo {
-  telemetry::LapSpan span;
+  ibt::LapSpan span;
   bool valid = false;
   bool extractable = false;
 };
@@ -51,13 +51,13 @@ struct ChannelDestination {
 class Recording {
  public:
   /// Opens a recording by path, or from bytes the recording keeps.
-  static telemetry::Result<std::unique_ptr<Recording>> open_path(const std::string& path);
-  static telemetry::Result<std::unique_ptr<Recording>> open_bytes(std::vector<unsigned char> bytes);
+  static ibt::Result<std::unique_ptr<Recording>> open_path(const std::string& path);
+  static ibt::Result<std::unique_ptr<Recording>> open_bytes(std::vector<unsigned char> bytes);
 
   /// Calls on one recording are taken one at a time.
   std::mutex mutex;
 
-  [[nodiscard]] const telemetry::IbtFile& file() const { return *file_; }
+  [[nodiscard]] const ibt::IbtFile& file() const { return *file_; }
   [[nodiscard]] const std::vector<ChannelMeta>& channels() const { return channels_; }
   [[nodiscard]] const ByteSource& source() const { return source_; }
   [[nodiscard]] std::int32_t version() const { return version_; }
@@ -65,26 +65,26 @@ class Recording {
   /// The header's record count, 0 when negative.
   [[nodiscard]] std::uint64_t record_count() const;
 
-  telemetry::Result<const std::string*> session_text();
-  telemetry::Result<const telemetry::SessionMeta*> session_meta();
-  telemetry::Result<const std::vector<LapInfo>*> laps();
+  ibt::Result<const std::string*> session_text();
+  ibt::Result<const ibt::SessionMeta*> session_meta();
+  ibt::Result<const std::vector<LapInfo>*> laps();
 
   /// Reads records first .. first + count - 1 once and copies each destination's values.
   /// Destinations are checked first (index, size); a bad one is InvalidInput.
-  telemetry::Result<void> read_channels(std::span<const ChannelDestination> reads,
-                                        std::uint64_t first, std::uint64_t count);
+  ibt::Result<void> read_channels(std::span<const ChannelDestination> reads, std::uint64_t first,
+                                  std::uint64_t count);
 
  private:
   explicit Recording(ByteSource source) : source_(std::move(source)) {}
-  telemetry::Result<void> open();
+  ibt::Result<void> open();
 
   ByteSource source_;
   std::int32_t version_ = 0;
   std::int32_t tick_rate_ = 0;
-  std::optional<telemetry::IbtFile> file_;
+  std::optional<ibt::IbtFile> file_;
   std::vector<ChannelMeta> channels_;
   std::optional<std::string> session_text_;
-  std::optional<telemetry::SessionMeta> meta_;
+  std::optional<ibt::SessionMeta> meta_;
   std::optional<std::vector<LapInfo>> laps_;
 };
 

@@ -54,7 +54,7 @@ __all__ = [
     "InvalidArgumentError",
 ]
 
-__version__ = "1.0.0"
+__version__ = "2.0.0"
 
 PathLike = Union[str, "os.PathLike[str]"]
 

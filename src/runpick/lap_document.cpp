@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "telemetry/ibt_layout.h"
-#include "telemetry/json_writer.h"
+#include "ibt/ibt_layout.h"
+#include "ibt/json_writer.h"
 #include "telemetry/sample_table.h"
 
 namespace runpick {
 
-using telemetry::JsonValue;
+using ibt::JsonValue;
 
 JsonValue summary_json(const LapSummary& summary) {
   JsonValue o = JsonValue::object();
@@ -26,10 +26,10 @@ JsonValue summary_json(const LapSummary& summary) {
 
 JsonValue samples_array(std::vector<SampleRow> rows) {
   return JsonValue::custom(
-      std::make_unique<telemetry::SampleTableValue<kFields, SampleRow>>(std::move(rows)));
+      std::make_unique<ibt::SampleTableValue<kFields, SampleRow>>(std::move(rows)));
 }
 
-JsonValue build_lap_document(const telemetry::LapSpan& span, std::vector<SampleRow> rows,
+JsonValue build_lap_document(const ibt::LapSpan& span, std::vector<SampleRow> rows,
                              const LapSummary& summary, const GpsBounds& gps) {
   const std::uint64_t sample_count = rows.size();
   JsonValue doc = JsonValue::object();
@@ -45,16 +45,16 @@ JsonValue build_lap_document(const telemetry::LapSpan& span, std::vector<SampleR
   }
   doc.set("isValid", JsonValue::boolean(true));
   doc.set("lapNumber", JsonValue::sint(span.lap_number));
-  doc.set("lapTimeMs", JsonValue::uint(telemetry::span_lap_time_ms(span)));
+  doc.set("lapTimeMs", JsonValue::uint(ibt::span_lap_time_ms(span)));
   doc.set("sampleCount", JsonValue::uint(sample_count));
-  doc.set("sampleRateHz", JsonValue::uint(telemetry::kRecordsPerSecond));
+  doc.set("sampleRateHz", JsonValue::uint(ibt::kRecordsPerSecond));
   doc.set("summary", summary_json(summary));
   doc.set("telemetrySamples", samples_array(std::move(rows)));
   return doc;
 }
 
-telemetry::Result<void> write_lap_document(const JsonValue& document, telemetry::TextSink& out) {
-  telemetry::JsonWriter writer(out, 0, 1 << 20);
+ibt::Result<void> write_lap_document(const JsonValue& document, ibt::TextSink& out) {
+  ibt::JsonWriter writer(out, 0, 1 << 20);
   writer.value(document);
   IBT_TRY(writer.finish());
   return out.write("\n");

@@ -5,28 +5,27 @@
 
 #include <vector>
 
+#include "ibt/json.h"
+#include "ibt/lap_spans.h"
+#include "ibt/result.h"
+#include "ibt/text_sink.h"
 #include "runpick/lap_samples.h"
 #include "runpick/positions.h"
-#include "telemetry/json.h"
-#include "telemetry/lap_spans.h"
-#include "telemetry/result.h"
-#include "telemetry/text_sink.h"
 
 namespace runpick {
 
 /// The summary object: "avgSpeed", "brakePct", "coastPct", "maxLatG", "maxLongG", "maxRpm",
 /// "maxSpeed", "throttlePct".
-telemetry::JsonValue summary_json(const LapSummary& summary);
+ibt::JsonValue summary_json(const LapSummary& summary);
 
 /// The "telemetrySamples" array: one object per sample with its members in key order.
-telemetry::JsonValue samples_array(std::vector<SampleRow> rows);
+ibt::JsonValue samples_array(std::vector<SampleRow> rows);
 
 /// The whole document of the chosen lap.
-telemetry::JsonValue build_lap_document(const telemetry::LapSpan& span, std::vector<SampleRow> rows,
-                                        const LapSummary& summary, const GpsBounds& gps);
+ibt::JsonValue build_lap_document(const ibt::LapSpan& span, std::vector<SampleRow> rows,
+                                  const LapSummary& summary, const GpsBounds& gps);
 
 /// Writes the document in the compact form followed by one line feed.
-telemetry::Result<void> write_lap_document(const telemetry::JsonValue& document,
-                                           telemetry::TextSink& out);
+ibt::Result<void> write_lap_document(const ibt::JsonValue& document, ibt::TextSink& out);
 
 }  // namespace runpick

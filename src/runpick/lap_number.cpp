@@ -4,15 +4,30 @@
 namespace runpick {
 namespace {
 
-using telemetry::ParseIntKind;
+// How the argument fails, as the error names it.
+enum class ParseIntKind : std::uint8_t { Empty, InvalidDigit, PosOverflow, NegOverflow };
 
-telemetry::Failure parse_error(ParseIntKind kind) {
-  return telemetry::Failure(telemetry::parse_int_error(kind));
+const char* kind_name(ParseIntKind kind) {
+  switch (kind) {
+    case ParseIntKind::Empty:
+      return "Empty";
+    case ParseIntKind::InvalidDigit:
+      return "InvalidDigit";
+    case ParseIntKind::PosOverflow:
+      return "PosOverflow";
+    case ParseIntKind::NegOverflow:
+      return "NegOverflow";
+  }
+  return "InvalidDigit";
+}
+
+ibt::Failure parse_error(ParseIntKind kind) {
+  return ibt::Failure(ibt::parse_int_error(kind_name(kind)));
 }
 
 }  // namespace
 
-telemetry::Result<std::int32_t> parse_lap_number(std::string_view text) {
+ibt::Result<std::int32_t> parse_lap_number(std::string_view text) {
   if (text.empty()) return parse_error(ParseIntKind::Empty);
   bool negative = false;
   if (text[0] == '+' || text[0] == '-') {

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "telemetry/result.h"
+#include "ibt/result.h"
 
 namespace runpick {
 
 /// Parses text as a signed 32-bit decimal integer ("+7", "-1", "007"). Fails with the ParseInt
 /// error whose kind is Empty, InvalidDigit, PosOverflow or NegOverflow; the characters are
 /// scanned left to right and the first problem met decides the kind.
-telemetry::Result<std::int32_t> parse_lap_number(std::string_view text);
+ibt::Result<std::int32_t> parse_lap_number(std::string_view text);
 
 }  // namespace runpick

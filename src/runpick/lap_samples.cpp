@@ -3,26 +3,27 @@
 
 #include <cmath>
 
-#include "telemetry/ibt_layout.h"
+#include "ibt/ibt_layout.h"
 #include "telemetry/document_forms.h"
+#include "telemetry/gravity.h"
 #include "telemetry/numeric.h"
 #include "telemetry/sample_table.h"
 
 namespace runpick {
 
-telemetry::Result<SampleChannels> resolve_sample_channels(const telemetry::IbtFile& file) {
-  return telemetry::resolve_channels(file, kChannels);
+ibt::Result<SampleChannels> resolve_sample_channels(const ibt::IbtFile& file) {
+  return ibt::resolve_channels(file, kChannels);
 }
 
-RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels) {
-  return telemetry::decode_record<kChannels, RecordValues>(record, channels);
+RecordValues read_record_values(ibt::RecordBytes record, const SampleChannels& channels) {
+  return ibt::decode_record<kChannels, RecordValues>(record, channels);
 }
 
 SampleRow encode_row(RecordValues v, double start_time) {
   // "ts" is a copy of time_ms.
-  v.time_ms = telemetry::lap_document_time_ms(v.session_time, start_time);
-  SampleRow row = telemetry::encode_row<kFields, SampleRow>(v);
-  if (telemetry::is_gps_record(v.lat, v.lon)) row.present |= SampleRow::kGps;
+  v.time_ms = ibt::lap_document_time_ms(v.session_time, start_time);
+  SampleRow row = ibt::encode_row<kFields, SampleRow>(v);
+  if (ibt::is_gps_record(v.lat, v.lon)) row.present |= SampleRow::kGps;
   return row;
 }
 
@@ -55,7 +56,7 @@ void LapTotals::add(const RecordValues& v) {
 namespace {
 
 std::int32_t percent(std::uint32_t count, float n) {
-  return telemetry::round_to_i32(static_cast<float>(count) / n * 100.0f);
+  return ibt::round_to_i32(static_cast<float>(count) / n * 100.0f);
 }
 
 }  // namespace
@@ -63,11 +64,11 @@ std::int32_t percent(std::uint32_t count, float n) {
 LapSummary summarize_lap(const LapTotals& stats, std::uint64_t record_count) {
   const auto n = static_cast<float>(record_count);
   LapSummary s;
-  s.max_speed = telemetry::round_to_hundredths(stats.max_speed);
-  s.avg_speed = telemetry::round_to_hundredths(stats.speed_sum / n);
-  s.max_rpm = telemetry::round_to_i32(stats.max_rpm);
-  s.max_lat_g = telemetry::round_to_hundredths(stats.max_abs_lat_accel / telemetry::kGravity);
-  s.max_long_g = telemetry::round_to_hundredths(stats.max_abs_long_accel / telemetry::kGravity);
+  s.max_speed = ibt::round_to_hundredths(stats.max_speed);
+  s.avg_speed = ibt::round_to_hundredths(stats.speed_sum / n);
+  s.max_rpm = ibt::round_to_i32(stats.max_rpm);
+  s.max_lat_g = ibt::round_to_hundredths(stats.max_abs_lat_accel / ibt::kGravity);
+  s.max_long_g = ibt::round_to_hundredths(stats.max_abs_long_accel / ibt::kGravity);
   s.throttle_pct = percent(stats.throttle_count, n);
   s.brake_pct = percent(stats.brake_count, n);
   s.coast_pct = percent(stats.coast_count, n);

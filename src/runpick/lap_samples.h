@@ -5,20 +5,20 @@
 
 #include <cstdint>
 
+#include "ibt/ibt_file.h"
+#include "ibt/result.h"
 #include "runpick/sample_fields.h"
-#include "telemetry/ibt_file.h"
-#include "telemetry/result.h"
 
 namespace runpick {
 
-using SampleChannels = telemetry::ChannelHandles<kChannels.size()>;
+using SampleChannels = ibt::ChannelHandles<kChannels.size()>;
 
 /// Looks the channels up in their fixed order; the first channel that does not fit in a record
 /// ends the run.
-telemetry::Result<SampleChannels> resolve_sample_channels(const telemetry::IbtFile& file);
+ibt::Result<SampleChannels> resolve_sample_channels(const ibt::IbtFile& file);
 
 /// The channel values of one record.
-RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels);
+RecordValues read_record_values(ibt::RecordBytes record, const SampleChannels& channels);
 
 /// The sample object of one record; start_time is the lap's start in seconds. Positions are set
 /// later, once the lap's path is known.

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "telemetry/ibt_layout.h"
+#include "ibt/ibt_layout.h"
 #include "telemetry/numeric.h"
 
 namespace runpick {
@@ -59,8 +59,8 @@ std::optional<TrackSize> normalise_positions(const LapPath& path, std::span<Samp
   const std::size_t n = std::min(rows.size(), path.points.size());
   for (std::size_t i = 0; i < n; ++i) {
     const PathPoint& p = path.points[i];
-    rows[i].x = telemetry::round_to_i32((p.x - path.min_x) / scale * 100.0);
-    rows[i].y = telemetry::round_to_i32((p.y - path.min_y) / scale * 100.0);
+    rows[i].x = ibt::round_to_i32((p.x - path.min_x) / scale * 100.0);
+    rows[i].y = ibt::round_to_i32((p.y - path.min_y) / scale * 100.0);
     rows[i].present |= SampleRow::kPosition;
   }
   return TrackSize{width, height};

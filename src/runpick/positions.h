@@ -22,7 +22,7 @@ struct PathPoint {
 
 /// The lap's path by dead reckoning, with the lap document's first heading.
 struct LapPath {
-  telemetry::DeadReckoning reckoning{telemetry::kLapPositionsFirstHeading};
+  ibt::DeadReckoning reckoning{ibt::kLapPositionsFirstHeading};
   std::vector<PathPoint> points;  // metres  // one per record, in record order
   double min_x = std::numeric_limits<double>::max();
   double min_y = std::numeric_limits<double>::max();

@@ -62,9 +62,9 @@ struct SampleRow {
 
 namespace fields {
 
-using namespace telemetry::field_table_terms;
-using ChannelField = telemetry::ChannelField<RecordValues>;
-using SampleField = telemetry::SampleField<RecordValues, SampleRow>;
+using namespace ibt::field_table_terms;
+using ChannelField = ibt::ChannelField<RecordValues>;
+using SampleField = ibt::SampleField<RecordValues, SampleRow>;
 
 /// The channels in the order they are looked up (the first that does not fit in a record decides
 /// the error).
@@ -125,8 +125,8 @@ inline constexpr std::array<SampleField, 15> kFields = {{
     scaled("yr", &RecordValues::yaw_rate, 100.0, &SampleRow::yr),
 }};
 
-static_assert(telemetry::keys_in_writer_order(kFields), "sample keys must be in ascending order");
-static_assert(telemetry::presence_bits_assigned(kFields));
+static_assert(ibt::keys_in_writer_order(kFields), "sample keys must be in ascending order");
+static_assert(ibt::presence_bits_assigned(kFields));
 
 }  // namespace fields
 

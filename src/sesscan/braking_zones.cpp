@@ -6,7 +6,7 @@
 #include <limits>
 #include <utility>
 
-#include "telemetry/ibt_layout.h"
+#include "telemetry/gravity.h"
 
 namespace sesscan {
 
@@ -14,7 +14,7 @@ namespace {
 
 constexpr float kBrakingThreshold = 0.05f;  // a sample brakes at or above this
 constexpr float kReleaseThreshold = 0.3f;   // the initial phase ends below this
-using telemetry::kGravity;
+using ibt::kGravity;
 constexpr std::size_t kMergeGap = 30;        // runs starting within last + 30 are merged
 constexpr std::size_t kMinZoneSamples = 12;  // shorter merged runs are discarded
 

@@ -7,27 +7,27 @@
 #include <span>
 #include <vector>
 
+#include "ibt/ibt_file.h"
+#include "ibt/json.h"
+#include "ibt/result.h"
 #include "sesscan/sample_fields.h"
-#include "telemetry/ibt_file.h"
-#include "telemetry/json.h"
-#include "telemetry/result.h"
 
 namespace sesscan {
 
-using SampleChannels = telemetry::ChannelHandles<kChannels.size()>;
+using SampleChannels = ibt::ChannelHandles<kChannels.size()>;
 
 /// Looks the channels up in their fixed order; the first channel that does not fit in a record
 /// ends the run.
-telemetry::Result<SampleChannels> resolve_sample_channels(const telemetry::IbtFile& file);
+ibt::Result<SampleChannels> resolve_sample_channels(const ibt::IbtFile& file);
 
 /// The values of one record. time_ms is left 0: it counts from the start of the record's lap,
-/// which the caller knows (telemetry::session_document_time_ms).
-RecordValues read_record_values(telemetry::RecordBytes record, const SampleChannels& channels);
+/// which the caller knows (ibt::session_document_time_ms).
+RecordValues read_record_values(ibt::RecordBytes record, const SampleChannels& channels);
 
 /// The sample object of one record; its "ts" is the record's time_ms.
 SampleRow encode_row(const RecordValues& values);
 
 /// The samples array of a lap, written from its rows.
-using SampleArray = telemetry::SampleTableValue<kFields, SampleRow>;
+using SampleArray = ibt::SampleTableValue<kFields, SampleRow>;
 
 }  // namespace sesscan

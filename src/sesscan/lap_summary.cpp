@@ -3,13 +3,13 @@
 
 #include <cmath>
 
-#include "telemetry/ibt_layout.h"
+#include "telemetry/gravity.h"
 
 namespace sesscan {
 
 namespace {
 
-using telemetry::kGravity;
+using ibt::kGravity;
 
 // A value replaces the running maximum only when strictly larger, so NaN never does.
 void keep_max(float& m, float x) {

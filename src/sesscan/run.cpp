@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "sesscan/run.h"
 
+#include "ibt/error_text.h"
+#include "ibt/ibt_file.h"
+#include "ibt/json_writer.h"
+#include "ibt/session_info.h"
 #include "sesscan/lap_samples.h"
 #include "sesscan/session_document.h"
 #include "sesscan/session_scan.h"
 #include "sesscan/track_outline.h"
-#include "telemetry/error_text.h"
 #include "telemetry/float_text.h"
-#include "telemetry/ibt_file.h"
-#include "telemetry/json_writer.h"
 #include "telemetry/output_file.h"
-#include "telemetry/session_info.h"
 
 namespace sesscan {
 
-using telemetry::Failure;
-using telemetry::Result;
+using ibt::Failure;
+using ibt::Result;
 
 std::optional<RunOptions> parse_command_line(std::span<const std::string> args) {
   if (args.size() < 2) return std::nullopt;
@@ -43,14 +43,14 @@ std::string usage_text(const std::string& program) {
 }
 
 /// The console lines of the session information.
-std::string session_lines(const telemetry::SessionMeta& meta) {
+std::string session_lines(const ibt::SessionMeta& meta) {
   std::string text = "Track: " + meta.track_name + " (" + meta.track_config + ")\n";
   text += "Car: " + meta.car_name + "\n";
   if (!meta.sector_boundaries.empty()) {
     std::string list;
     for (float b : meta.sector_boundaries) {
       if (!list.empty()) list += ", ";
-      list += telemetry::short_f32_text(b);
+      list += ibt::short_f32_text(b);
     }
     text += "Sectors: " + std::to_string(meta.sector_boundaries.size()) + " boundaries at [" +
             list + "]\n";
@@ -62,7 +62,7 @@ std::string session_lines(const telemetry::SessionMeta& meta) {
 std::string lap_line(const LapAnalysis& lap) {
   const std::size_t sectors = lap.sector_times.size();
   return "  Lap " + std::to_string(lap.span.lap_number) + ": " +
-         std::to_string(telemetry::span_lap_time_ms(lap.span)) + "ms (" +
+         std::to_string(ibt::span_lap_time_ms(lap.span)) + "ms (" +
          std::to_string(lap.rows.size()) + " samples, " + std::to_string(lap.zones.size()) +
          " braking zones" +
          (sectors == 0 ? std::string() : ", " + std::to_string(sectors) + " sectors") + ")\n";
@@ -70,21 +70,20 @@ std::string lap_line(const LapAnalysis& lap) {
 
 /// Refuses an output path that names the recording itself, which creating the output file
 /// would truncate.
-Result<void> check_output_is_not_input(const telemetry::IbtFile& file,
-                                       const std::string& output_path) {
-  if (telemetry::names_input_file(file.reader.input(), output_path)) {
-    return Failure(telemetry::invalid_input("output file is the input recording"));
+Result<void> check_output_is_not_input(const ibt::IbtFile& file, const std::string& output_path) {
+  if (ibt::names_input_file(file.reader.input(), output_path)) {
+    return Failure(ibt::invalid_input("output file is the input recording"));
   }
   return {};
 }
 
 /// Streams the document into the output file through an 8192-byte buffer.
-Result<void> write_document_file(const telemetry::JsonValue& doc, const std::string& path,
-                                 const telemetry::OutputCreator& create_output) {
+Result<void> write_document_file(const ibt::JsonValue& doc, const std::string& path,
+                                 const ibt::OutputCreator& create_output) {
   auto created = create_output(path);
   if (!created) return Failure(std::move(created).error());
-  telemetry::OutputFile& file = **created;
-  telemetry::JsonWriter writer(file, 2, 8192);
+  ibt::OutputFile& file = **created;
+  ibt::JsonWriter writer(file, 2, 8192);
   writer.value(doc);
   // A write refused while the document was streaming takes the streamed form; the last write,
   // made when the buffer is flushed at the end, reports the system's error as it stands.
@@ -93,22 +92,22 @@ Result<void> write_document_file(const telemetry::JsonValue& doc, const std::str
   // Closing can be where the file system reports that the data could not be kept.
   auto closed = file.close();
   if (!written) {
-    return Failure(failed_while_streaming ? telemetry::streamed_write_error(written.error())
+    return Failure(failed_while_streaming ? ibt::streamed_write_error(written.error())
                                           : std::move(written).error());
   }
   return closed;
 }
 
 /// Streams the document to standard output, followed by one line feed.
-Result<void> write_document_stdout(const telemetry::JsonValue& doc, telemetry::TextSink& out) {
-  telemetry::JsonWriter writer(out, 2, 1 << 16);
+Result<void> write_document_stdout(const ibt::JsonValue& doc, ibt::TextSink& out) {
+  ibt::JsonWriter writer(out, 2, 1 << 16);
   writer.value(doc);
   IBT_TRY(writer.finish());
   return out.write("\n");
 }
 
-Result<void> run_session(const RunOptions& options, const telemetry::Console& console,
-                         const telemetry::FileAccess& files) {
+Result<void> run_session(const RunOptions& options, const ibt::Console& console,
+                         const ibt::FileAccess& files) {
   const auto say = [&](const std::string& text) {
     if (!options.quiet) console.message(text);
   };
@@ -116,15 +115,15 @@ Result<void> run_session(const RunOptions& options, const telemetry::Console& co
 
   auto input = files.open_input(options.path);
   if (!input) return Failure(std::move(input).error());
-  auto opened = telemetry::read_ibt_headers(telemetry::BufferedReader(std::move(*input)),
-                                            telemetry::RecordStart::DataOffsetOrAfterSessionText);
+  auto opened = ibt::read_ibt_headers(ibt::BufferedReader(std::move(*input)),
+                                      ibt::RecordStart::DataOffsetOrAfterSessionText);
   if (!opened) return Failure(std::move(opened).error());
-  telemetry::IbtFile& file = *opened;
+  ibt::IbtFile& file = *opened;
   say("Records: " + std::to_string(file.record_count) + "\n");
-  IBT_TRY(telemetry::read_session_text(file));
-  const telemetry::SessionMeta meta = telemetry::parse_session_meta(file.session_text);
+  IBT_TRY(ibt::read_session_text(file));
+  const ibt::SessionMeta meta = ibt::parse_session_meta(file.session_text);
   say(session_lines(meta));
-  IBT_TRY(telemetry::read_channel_headers(file));
+  IBT_TRY(ibt::read_channel_headers(file));
 
   auto resolved = resolve_sample_channels(file);
   if (!resolved) return Failure(std::move(resolved).error());
@@ -147,8 +146,8 @@ Result<void> run_session(const RunOptions& options, const telemetry::Console& co
   }
   scan.best_lap_outline = {};
 
-  const telemetry::JsonValue doc = build_session_document(
-      meta, std::move(scan.laps), scan.valid_count, scan.best_lap_time_ms, outline);
+  const ibt::JsonValue doc = build_session_document(meta, std::move(scan.laps), scan.valid_count,
+                                                    scan.best_lap_time_ms, outline);
 
   if (options.output_path) {
     IBT_TRY(check_output_is_not_input(file, *options.output_path));
@@ -163,12 +162,12 @@ Result<void> run_session(const RunOptions& options, const telemetry::Console& co
 
 }  // namespace
 
-int run(std::span<const std::string> args, const telemetry::Console& console) {
-  return run_with(args, console, telemetry::FileAccess{});
+int run(std::span<const std::string> args, const ibt::Console& console) {
+  return run_with(args, console, ibt::FileAccess{});
 }
 
-int run_with(std::span<const std::string> args, const telemetry::Console& console,
-             const telemetry::FileAccess& files) {
+int run_with(std::span<const std::string> args, const ibt::Console& console,
+             const ibt::FileAccess& files) {
   const std::optional<RunOptions> options = parse_command_line(args);
   if (!options) {
     console.message(usage_text(args.empty() ? std::string() : args[0]));
@@ -176,7 +175,7 @@ int run_with(std::span<const std::string> args, const telemetry::Console& consol
   }
   auto result = run_session(*options, console, files);
   if (!result) {
-    console.message("Error: " + telemetry::describe(result.error()) + "\n");
+    console.message("Error: " + ibt::describe(result.error()) + "\n");
     return 1;
   }
   return 0;

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
+#include "telemetry/console.h"
 #include "telemetry/output_file.h"
-#include "telemetry/text_sink.h"
 
 namespace sesscan {
 
@@ -23,11 +23,11 @@ std::optional<RunOptions> parse_command_line(std::span<const std::string> args);
 
 /// Runs sesscan and returns the exit status: 0 after the document was written, 1 after the
 /// usage text or an error line.
-int run(std::span<const std::string> args, const telemetry::Console& console);
+int run(std::span<const std::string> args, const ibt::Console& console);
 
 /// The same, with the files reached through `files` (tests and fuzz targets supply a recording
 /// in memory, or an output file of their own).
-int run_with(std::span<const std::string> args, const telemetry::Console& console,
-             const telemetry::FileAccess& files);
+int run_with(std::span<const std::string> args, const ibt::Console& console,
+             const ibt::FileAccess& files);
 
 }  // namespace sesscan

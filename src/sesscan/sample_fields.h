@@ -69,9 +69,9 @@ struct SampleRow {
 
 namespace fields {
 
-using namespace telemetry::field_table_terms;
-using ChannelField = telemetry::ChannelField<RecordValues>;
-using SampleField = telemetry::SampleField<RecordValues, SampleRow>;
+using namespace ibt::field_table_terms;
+using ChannelField = ibt::ChannelField<RecordValues>;
+using SampleField = ibt::SampleField<RecordValues, SampleRow>;
 
 /// The channels in the order they are looked up (the first that does not fit in a record decides
 /// the error).
@@ -156,8 +156,8 @@ inline constexpr std::array<SampleField, 22> kFields = {{
            SampleRow::kYaw),
 }};
 
-static_assert(telemetry::keys_in_writer_order(kFields), "sample keys must be in ascending order");
-static_assert(telemetry::presence_bits_assigned(kFields));
+static_assert(ibt::keys_in_writer_order(kFields), "sample keys must be in ascending order");
+static_assert(ibt::presence_bits_assigned(kFields));
 
 }  // namespace fields
 

@@ -3,14 +3,14 @@
 
 namespace sesscan {
 
-using telemetry::JsonValue;
+using ibt::JsonValue;
 
 JsonValue lap_object(LapAnalysis lap) {
   JsonValue o = JsonValue::object();
   o.reserve(6);
   o.set("braking_zones", braking_zones_json(lap.zones));
   o.set("lap_number", JsonValue::sint(lap.span.lap_number));
-  o.set("lap_time_ms", JsonValue::uint(telemetry::span_lap_time_ms(lap.span)));
+  o.set("lap_time_ms", JsonValue::uint(ibt::span_lap_time_ms(lap.span)));
   o.set("samples", JsonValue::custom(std::make_unique<SampleArray>(std::move(lap.rows))));
   if (!lap.sector_times.empty()) {
     JsonValue sectors = JsonValue::array();
@@ -112,7 +112,7 @@ JsonValue optional_text(const std::string& text) {
 
 }  // namespace
 
-JsonValue build_session_document(const telemetry::SessionMeta& meta, std::vector<LapAnalysis> laps,
+JsonValue build_session_document(const ibt::SessionMeta& meta, std::vector<LapAnalysis> laps,
                                  std::uint64_t total_laps,
                                  std::optional<std::uint32_t> best_lap_time_ms,
                                  const std::optional<TrackOutline>& outline) {

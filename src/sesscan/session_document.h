@@ -8,31 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "ibt/json.h"
+#include "ibt/session_info.h"
 #include "sesscan/braking_zones.h"
 #include "sesscan/lap_summary.h"
 #include "sesscan/session_scan.h"
 #include "sesscan/track_outline.h"
-#include "telemetry/json.h"
-#include "telemetry/session_info.h"
 
 namespace sesscan {
 
 /// The lap object of one valid lap (its rows are moved in).
-telemetry::JsonValue lap_object(LapAnalysis lap);
+ibt::JsonValue lap_object(LapAnalysis lap);
 
 /// The `braking_zones` array of a lap.
-telemetry::JsonValue braking_zones_json(const std::vector<BrakingZone>& zones);
+ibt::JsonValue braking_zones_json(const std::vector<BrakingZone>& zones);
 
 /// The `summary` object of a lap: one member per field, non-finite values as null.
-telemetry::JsonValue summary_json(const LapSummary& summary);
+ibt::JsonValue summary_json(const LapSummary& summary);
 
 /// The `track_outline` object: bounds, points, trackConfig (string or null) and trackId.
-telemetry::JsonValue track_outline_json(const TrackOutline& outline);
+ibt::JsonValue track_outline_json(const TrackOutline& outline);
 
 /// The top-level object: laps (moved in), session, and track_outline when there is one.
-telemetry::JsonValue build_session_document(const telemetry::SessionMeta& meta,
-                                            std::vector<LapAnalysis> laps, std::uint64_t total_laps,
-                                            std::optional<std::uint32_t> best_lap_time_ms,
-                                            const std::optional<TrackOutline>& outline);
+ibt::JsonValue build_session_document(const ibt::SessionMeta& meta, std::vector<LapAnalysis> laps,
+                                      std::uint64_t total_laps,
+                                      std::optional<std::uint32_t> best_lap_time_ms,
+                                      const std::optional<TrackOutline>& outline);
 
 }  // namespace sesscan

@@ -6,28 +6,28 @@
 
 namespace sesscan {
 
-using telemetry::LapSpan;
-using telemetry::Result;
+using ibt::LapSpan;
+using ibt::Result;
 
 namespace {
 
 /// Keeps the decoded records of the running lap and analyses each valid lap as it closes.
-class Scanner final : public telemetry::LapPassClient {
+class Scanner final : public ibt::LapPassClient {
  public:
   Scanner(const SampleChannels& channels, std::span<const float> sector_boundaries)
       : channels_(channels), sectors_(sector_boundaries) {}
 
-  bool wants_records(const LapSpan& span) override { return telemetry::span_is_valid(span); }
+  bool wants_records(const LapSpan& span) override { return ibt::span_is_valid(span); }
 
-  void keep(telemetry::RecordBytes record, double span_start_time) override {
+  void keep(ibt::RecordBytes record, double span_start_time) override {
     RecordValues v = read_record_values(record, channels_);
-    v.time_ms = telemetry::session_document_time_ms(v.session_time, span_start_time);
+    v.time_ms = ibt::session_document_time_ms(v.session_time, span_start_time);
     kept_.push_back(v);
   }
 
   void drop_kept() override {
     // A span too long to keep gives its memory back.
-    if (kept_.size() >= telemetry::kMaxKeptRecords) {
+    if (kept_.size() >= ibt::kMaxKeptRecords) {
       kept_ = {};
     } else {
       kept_.clear();
@@ -36,7 +36,7 @@ class Scanner final : public telemetry::LapPassClient {
 
   Result<void> lap(const LapSpan& span) override {
     ++scan_.lap_count;
-    if (telemetry::span_is_valid(span)) {
+    if (ibt::span_is_valid(span)) {
       ++scan_.valid_count;
       analyse_lap(span);
     }
@@ -57,7 +57,7 @@ class Scanner final : public telemetry::LapPassClient {
     for (const RecordValues& v : records) lap.rows.push_back(encode_row(v));
     scan_.laps.push_back(std::move(lap));
 
-    const std::uint32_t lap_time_ms = telemetry::span_lap_time_ms(span);
+    const std::uint32_t lap_time_ms = ibt::span_lap_time_ms(span);
     if (!scan_.best_lap_time_ms || lap_time_ms < *scan_.best_lap_time_ms) {
       scan_.best_lap_time_ms = lap_time_ms;
       scan_.best_lap_outline.clear();
@@ -76,16 +76,15 @@ class Scanner final : public telemetry::LapPassClient {
 
 }  // namespace
 
-Result<SessionScan> scan_session(telemetry::IbtFile& file, const SampleChannels& channels,
+Result<SessionScan> scan_session(ibt::IbtFile& file, const SampleChannels& channels,
                                  std::span<const float> sector_boundaries,
                                  std::uint64_t max_kept_records) {
-  using telemetry::channel_index;
-  const telemetry::LapBoundaryChannels lap_channels{
+  using ibt::channel_index;
+  const ibt::LapBoundaryChannels lap_channels{
       channels[channel_index(kChannels, "SessionTime")], channels[channel_index(kChannels, "Lap")],
       channels[channel_index(kChannels, "LapDistPct")], /*session_time_raw=*/false};
   Scanner scanner(channels, sector_boundaries);
-  IBT_TRY(telemetry::pass_laps(file, lap_channels,
-                               telemetry::LapPassOptions{true, max_kept_records}, scanner));
+  IBT_TRY(ibt::pass_laps(file, lap_channels, ibt::LapPassOptions{true, max_kept_records}, scanner));
   return scanner.take();
 }
 

@@ -9,19 +9,19 @@
 #include <span>
 #include <vector>
 
+#include "ibt/ibt_file.h"
+#include "ibt/lap_spans.h"
+#include "ibt/result.h"
 #include "sesscan/braking_zones.h"
 #include "sesscan/lap_samples.h"
 #include "sesscan/lap_summary.h"
 #include "sesscan/track_outline.h"
-#include "telemetry/ibt_file.h"
-#include "telemetry/lap_spans.h"
-#include "telemetry/result.h"
 
 namespace sesscan {
 
 /// What the analyses found in one valid lap.
 struct LapAnalysis {
-  telemetry::LapSpan span;
+  ibt::LapSpan span;
   std::vector<SampleRow> rows;  // one per record
   std::vector<BrakingZone> zones;
   LapSummary summary;
@@ -39,9 +39,8 @@ struct SessionScan {
 
 /// Reads every record once. sector_boundaries are the session's sector starts. max_kept_records
 /// bounds the records of the running lap held in memory (a longer valid lap is read again).
-telemetry::Result<SessionScan> scan_session(
-    telemetry::IbtFile& file, const SampleChannels& channels,
-    std::span<const float> sector_boundaries,
-    std::uint64_t max_kept_records = telemetry::kMaxKeptRecords);
+ibt::Result<SessionScan> scan_session(ibt::IbtFile& file, const SampleChannels& channels,
+                                      std::span<const float> sector_boundaries,
+                                      std::uint64_t max_kept_records = ibt::kMaxKeptRecords);
 
 }  // namespace sesscan

@@ -29,7 +29,7 @@ std::optional<TrackOutline> build_track_outline(std::span<const OutlineInput> re
   TrackOutline outline;
   outline.points.reserve((n - 1) / stride + 1);
 
-  telemetry::DeadReckoning path(telemetry::kTrackOutlineFirstHeading);
+  ibt::DeadReckoning path(ibt::kTrackOutlineFirstHeading);
   double min_x = std::numeric_limits<double>::max();
   double min_y = std::numeric_limits<double>::max();
   double max_x = -std::numeric_limits<double>::max();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace telemetry::detail {
+namespace ibt::detail {
 
 void assertion_failed(const char* file, int line, const char* condition, const char* what) {
   std::fprintf(stderr, "%s:%d: check failed: %s (%s)\n", file, line, condition, what);
@@ -12,4 +12,4 @@ void assertion_failed(const char* file, int line, const char* condition, const c
   std::abort();
 }
 
-}  // namespace telemetry::detail
+}  // namespace ibt::detail

@@ -6,7 +6,7 @@
 // with NDEBUG), and cost nothing elsewhere. A failed check names itself on standard error and
 // aborts the process.
 
-namespace telemetry::detail {
+namespace ibt::detail {
 
 #if !defined(NDEBUG) || defined(IBT_ASSERTIONS)
 inline constexpr bool kAssertionsOn = true;
@@ -18,11 +18,11 @@ inline constexpr bool kAssertionsOn = false;
 [[noreturn]] void assertion_failed(const char* file, int line, const char* condition,
                                    const char* what);
 
-}  // namespace telemetry::detail
+}  // namespace ibt::detail
 
-#define IBT_ASSERT(condition, what)                                                  \
-  do {                                                                               \
-    if (::telemetry::detail::kAssertionsOn && !(condition)) {                        \
-      ::telemetry::detail::assertion_failed(__FILE__, __LINE__, #condition, (what)); \
-    }                                                                                \
+#define IBT_ASSERT(condition, what)                                            \
+  do {                                                                         \
+    if (::ibt::detail::kAssertionsOn && !(condition)) {                        \
+      ::ibt::detail::assertion_failed(__FILE__, __LINE__, #condition, (what)); \
+    }                                                                          \
   } while (false)

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/buffered_reader.h"
+#include "ibt/buffered_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace telemetry {
+#include "telemetry/platform.h"
+
+namespace ibt {
 namespace {
 
 class FileInput final : public ByteInput {
@@ -20,7 +22,9 @@ class FileInput final : public ByteInput {
 
   Result<void> seek(std::int64_t position) override { return platform::seek(file_, position); }
 
-  [[nodiscard]] platform::NativeFile native_file() const override { return file_; }
+  [[nodiscard]] bool is_file_named(const std::string& path) const override {
+    return platform::is_same_file(file_, path);
+  }
 
  private:
   platform::NativeFile file_;
@@ -117,4 +121,4 @@ Result<void> BufferedReader::read_exact_growing(std::vector<unsigned char>& out,
   return {};
 }
 
-}  // namespace telemetry
+}  // namespace ibt

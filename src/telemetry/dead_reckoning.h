@@ -6,7 +6,7 @@
 // first record sets out, which each names with FirstHeading. The sine and cosine are the
 // project's own (telemetry/trig.h), so that every build draws the same path.
 //
-//   telemetry::DeadReckoning path(telemetry::FirstHeading::Yaw);
+//   ibt::DeadReckoning path(ibt::FirstHeading::Yaw);
 //   for (const Record& r : lap) {
 //     path.advance(r.yaw, r.yaw_rate, r.speed);
 //     use(path.x(), path.y());
@@ -14,10 +14,10 @@
 
 #include <cstdint>
 
-#include "telemetry/ibt_layout.h"
+#include "ibt/ibt_layout.h"
 #include "telemetry/trig.h"
 
-namespace telemetry {
+namespace ibt {
 
 /// The heading of the first record of a path.
 enum class FirstHeading : std::uint8_t {
@@ -57,4 +57,4 @@ class DeadReckoning {
   double y_ = 0.0;
 };
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -17,7 +17,7 @@
 #include "telemetry/dead_reckoning.h"
 #include "telemetry/numeric.h"
 
-namespace telemetry {
+namespace ibt {
 
 /// The session document's "ts": milliseconds from start_time to session_time (seconds), rounded
 /// half away from zero, saturated to 32 bits.
@@ -36,4 +36,4 @@ inline constexpr FirstHeading kTrackOutlineFirstHeading = FirstHeading::YawTurne
 /// The first heading of the lap document's positions.
 inline constexpr FirstHeading kLapPositionsFirstHeading = FirstHeading::Yaw;
 
-}  // namespace telemetry
+}  // namespace ibt

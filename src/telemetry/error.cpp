@@ -1,30 +1,30 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/error.h"
+#include "ibt/error.h"
 
 #include "telemetry/platform.h"
 
-namespace telemetry {
+namespace ibt {
 
 Error os_error(int code) {
   return os_error(platform::kErrorCategory, code);
 }
 Error os_error(ErrorCategory category, int code) {
-  return Error{Error::Kind::Os, category, code, {}, {}};
+  return Error{Error::Kind::Os, category, code, {}};
 }
 Error unexpected_eof() {
-  return Error{Error::Kind::UnexpectedEof, ErrorCategory::None, 0, {}, {}};
+  return Error{Error::Kind::UnexpectedEof, ErrorCategory::None, 0, {}};
 }
 Error write_zero() {
-  return Error{Error::Kind::WriteZero, ErrorCategory::None, 0, {}, {}};
+  return Error{Error::Kind::WriteZero, ErrorCategory::None, 0, {}};
 }
 Error invalid_data(std::string message) {
-  return Error{Error::Kind::InvalidData, ErrorCategory::None, 0, {}, std::move(message)};
+  return Error{Error::Kind::InvalidData, ErrorCategory::None, 0, std::move(message)};
 }
 Error invalid_input(std::string message) {
-  return Error{Error::Kind::InvalidInput, ErrorCategory::None, 0, {}, std::move(message)};
+  return Error{Error::Kind::InvalidInput, ErrorCategory::None, 0, std::move(message)};
 }
-Error parse_int_error(ParseIntKind kind) {
-  return Error{Error::Kind::ParseInt, ErrorCategory::None, 0, kind, {}};
+Error parse_int_error(std::string kind) {
+  return Error{Error::Kind::ParseInt, ErrorCategory::None, 0, std::move(kind)};
 }
 
 Error streamed_write_error(const Error& cause) {
@@ -32,8 +32,7 @@ Error streamed_write_error(const Error& cause) {
   return Error{Error::Kind::StreamedWrite,
                os ? cause.category : ErrorCategory::None,
                os ? cause.code : 0,
-               {},
                {}};
 }
 
-}  // namespace telemetry
+}  // namespace ibt

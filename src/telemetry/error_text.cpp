@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/error_text.h"
+#include "ibt/error_text.h"
 
 #include "telemetry/platform.h"
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 // Quotes text as the error line does: a double quote or backslash gets a backslash before it.
@@ -15,20 +15,6 @@ std::string quoted(const std::string& text) {
   }
   out += '"';
   return out;
-}
-
-const char* parse_int_kind_name(ParseIntKind kind) {
-  switch (kind) {
-    case ParseIntKind::Empty:
-      return "Empty";
-    case ParseIntKind::InvalidDigit:
-      return "InvalidDigit";
-    case ParseIntKind::PosOverflow:
-      return "PosOverflow";
-    case ParseIntKind::NegOverflow:
-      return "NegOverflow";
-  }
-  return "InvalidDigit";
 }
 
 const char* category_name(ErrorCategory category) {
@@ -84,9 +70,9 @@ std::string describe(const Error& error) {
       return "Error(" + quoted(text) + ", line: 0, column: 0)";
     }
     case Error::Kind::ParseInt:
-      return std::string("ParseIntError { kind: ") + parse_int_kind_name(error.parse_int) + " }";
+      return "ParseIntError { kind: " + error.message + " }";
   }
   return error.message;
 }
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 // The shortest round-trip digits of a value and the decimal exponent of the first digit.
@@ -125,4 +125,4 @@ std::string short_f32_text(float value) {
   return std::string(buf, out);
 }
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace telemetry {
+namespace ibt {
 
 /// Longest text either function writes.
 inline constexpr std::size_t kFloatTextMax = 32;
@@ -23,4 +23,4 @@ std::string json_double_text(double value);
 /// ("1e-5", "2.5e16"); "NaN", "inf" and "-inf" for the special values.
 std::string short_f32_text(float value);
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/ibt_file.h"
+#include "ibt/ibt_file.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "telemetry/text_decode.h"
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 std::int64_t field_i32(std::span<const unsigned char> bytes, std::size_t at) {
@@ -203,4 +203,4 @@ Result<ChannelHandle> resolve_channel(const IbtFile& file, std::string_view name
   return ChannelHandle{offset, header->type_code()};
 }
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace telemetry {
+namespace ibt {
 
 /// Most characters an integer of 64 bits takes, with its sign.
 inline constexpr std::size_t kIntTextMax = 20;
@@ -59,4 +59,4 @@ inline char* write_signed_decimal(char* out, std::int64_t v) {
   return write_decimal(out, magnitude);
 }
 
-}  // namespace telemetry
+}  // namespace ibt

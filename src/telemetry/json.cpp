@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/json.h"
+#include "ibt/json.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-namespace telemetry {
+namespace ibt {
 
 JsonKey JsonKey::intern(std::string_view text) {
   static std::set<std::string, std::less<>> names;
@@ -141,4 +141,4 @@ const JsonValue* JsonValue::find(std::string_view key) const {
   return nullptr;
 }
 
-}  // namespace telemetry
+}  // namespace ibt

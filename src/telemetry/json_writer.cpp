@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/json_writer.h"
+#include "ibt/json_writer.h"
 
 #include <cerrno>
 #include <charconv>
@@ -10,7 +10,7 @@
 #include "telemetry/float_text.h"
 #include "telemetry/int_text.h"
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 bool needs_escape(unsigned char c) {
@@ -340,4 +340,4 @@ std::string json_text(const JsonValue& v, int indent) {
   return sink.text();
 }
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/lap_spans.h"
+#include "ibt/lap_spans.h"
 
 #include <cmath>
 
 #include "telemetry/numeric.h"
 
-namespace telemetry {
+namespace ibt {
 
 double span_duration(const LapSpan& span) {
   return span.end_time - span.start_time;
@@ -172,4 +172,4 @@ Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapBoundaryCh
   return std::move(list.spans);
 }
 
-}  // namespace telemetry
+}  // namespace ibt

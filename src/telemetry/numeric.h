@@ -8,7 +8,7 @@
 #include <limits>
 #include <type_traits>
 
-namespace telemetry {
+namespace ibt {
 
 template <class Int, class Float>
 constexpr Int saturate_cast(Float x) {
@@ -54,4 +54,4 @@ inline float round_to_hundredths(float x) {
   return round_half_away(x * 100.0f) / 100.0f;
 }
 
-}  // namespace telemetry
+}  // namespace ibt

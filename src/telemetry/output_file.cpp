@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "telemetry/output_file.h"
 
-namespace telemetry {
+#include "telemetry/console.h"
+
+namespace ibt {
 namespace {
 
 class NativeOutputFile final : public OutputFile {
@@ -34,8 +36,7 @@ Result<std::unique_ptr<OutputFile>> create_output_file(const std::string& path) 
 }
 
 bool names_input_file(const ByteInput& input, const std::string& path) {
-  return input.native_file() != platform::kNoFile &&
-         platform::is_same_file(input.native_file(), path);
+  return input.is_file_named(path);
 }
 
-}  // namespace telemetry
+}  // namespace ibt

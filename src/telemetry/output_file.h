@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "telemetry/buffered_reader.h"
-#include "telemetry/result.h"
-#include "telemetry/text_sink.h"
+#include "ibt/buffered_reader.h"
+#include "ibt/result.h"
+#include "ibt/text_sink.h"
 
-namespace telemetry {
+namespace ibt {
 
 /// A created (or truncated) file that takes text; closing it can fail, and a failed close means
 /// the text may not have been kept.
@@ -37,4 +37,4 @@ struct FileAccess {
   OutputCreator create_output = create_output_file;
 };
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "telemetry/result.h"
+#include "ibt/result.h"
 
-namespace telemetry::platform {
+namespace ibt::platform {
 
 /// An open file: a descriptor on POSIX systems, a handle on Windows.
 using NativeFile = std::intptr_t;
@@ -62,4 +62,4 @@ std::string error_message(int code);
 /// files opened later, and the standard streams are binary.
 std::vector<std::string> start_process(int argc, char** argv);
 
-}  // namespace telemetry::platform
+}  // namespace ibt::platform

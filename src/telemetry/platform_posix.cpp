@@ -9,7 +9,7 @@
 
 #include "telemetry/platform.h"
 
-namespace telemetry::platform {
+namespace ibt::platform {
 namespace {
 
 int fd_of(NativeFile file) {
@@ -141,4 +141,4 @@ std::vector<std::string> start_process(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-}  // namespace telemetry::platform
+}  // namespace ibt::platform

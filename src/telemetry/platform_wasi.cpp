@@ -15,7 +15,7 @@
 
 #include "telemetry/platform.h"
 
-namespace telemetry::platform {
+namespace ibt::platform {
 namespace {
 
 __wasi_fd_t fd_of(NativeFile file) {
@@ -217,7 +217,7 @@ std::vector<std::string> start_process(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-}  // namespace telemetry::platform
+}  // namespace ibt::platform
 
 // The C++ runtime asks for this to end the objects of a thread (a thread_local with a destructor);
 // the C++ library of this target, built for one thread, lacks it. The one thread ends with the

@@ -20,7 +20,7 @@
 #include "telemetry/text_decode.h"
 #include "telemetry/windows_path.h"
 
-namespace telemetry::platform {
+namespace ibt::platform {
 namespace {
 
 HANDLE handle_of(NativeFile file) {
@@ -243,4 +243,4 @@ std::vector<std::string> start_process(int argc, char** argv) {
   return args;
 }
 
-}  // namespace telemetry::platform
+}  // namespace ibt::platform

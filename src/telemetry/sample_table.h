@@ -22,14 +22,14 @@
 #include <variant>
 #include <vector>
 
-#include "telemetry/ibt_file.h"
-#include "telemetry/json.h"
-#include "telemetry/json_writer.h"
+#include "ibt/ibt_file.h"
+#include "ibt/json.h"
+#include "ibt/json_writer.h"
+#include "ibt/result.h"
 #include "telemetry/numeric.h"
-#include "telemetry/result.h"
 #include "telemetry/sample_table_writer.h"
 
-namespace telemetry {
+namespace ibt {
 
 /// A member of a decoded record or of an encoded row, named by pointer to member, so its type
 /// follows from the member itself; `element` picks one value of a wheel array (channels only).
@@ -105,10 +105,10 @@ struct SampleField {
 
 /// The vocabulary a field table is written in.
 namespace field_table_terms {
-using telemetry::ChannelRead;
-using telemetry::Encode;
-using telemetry::Member;
-using telemetry::Presence;
+using ibt::ChannelRead;
+using ibt::Encode;
+using ibt::Member;
+using ibt::Presence;
 }  // namespace field_table_terms
 
 /// True when the keys are in strictly ascending byte order: the order of an object's members in
@@ -417,4 +417,4 @@ inline bool is_gps_record(double lat, double lon) {
   return lat != 0.0 && lon != 0.0;
 }
 
-}  // namespace telemetry
+}  // namespace ibt

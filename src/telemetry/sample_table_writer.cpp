@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 /// The pieces joined into one text (appended one by one: GCC 12 warns falsely about overlapping
@@ -108,4 +108,4 @@ void SampleTableWriter::end() {
   writer_.end_array();
 }
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -17,11 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ibt/json_writer.h"
 #include "telemetry/float_text.h"
 #include "telemetry/int_text.h"
-#include "telemetry/json_writer.h"
 
-namespace telemetry {
+namespace ibt {
 
 class SampleTableWriter {
  public:
@@ -152,4 +152,4 @@ class SampleTableWriter {
   FloatTextCache* float_cache_ = nullptr;  // one per thread, kept from table to table
 };
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/session_info.h"
+#include "ibt/session_info.h"
 
 #include <fast_float/fast_float.h>
 
@@ -12,7 +12,7 @@
 
 #include "telemetry/text_decode.h"
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 // Calls fn with each trimmed line of text. Lines end at LF; a CR right before the LF belongs to
@@ -212,4 +212,4 @@ SessionMeta parse_session_meta(std::string_view text) {
   return meta;
 }
 
-}  // namespace telemetry
+}  // namespace ibt

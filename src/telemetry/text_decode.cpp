@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -237,4 +237,4 @@ std::string decode_ibt_text(std::span<const unsigned char> bytes) {
   return out;
 }
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace telemetry {
+namespace ibt {
 
 /// Decodes bytes of the recording into UTF-8 text: byte-order mark (EF BB BF, FF FE, FE FF) or
 /// windows-1252 without one; malformed sequences become U+FFFD as the WHATWG decoders do; NULs at
@@ -24,4 +24,4 @@ bool is_unicode_white_space(char32_t c);
 /// Removes Unicode White_Space at both ends of UTF-8 text (text is valid UTF-8).
 std::string_view trim_white_space(std::string_view text);
 
-}  // namespace telemetry
+}  // namespace ibt

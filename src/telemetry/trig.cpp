@@ -16,7 +16,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 // 2/pi = sum of kTwoOverPi[j] * 2^(-32 (j + 1)).
@@ -284,4 +284,4 @@ double cos_rounded(double x) {
   return c.hi;
 }
 
-}  // namespace telemetry
+}  // namespace ibt

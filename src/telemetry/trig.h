@@ -11,13 +11,13 @@
 // multiply-adds gives the same bits, and they equal the Linux C library's wherever that is
 // correctly rounded, which keeps the documents it has always written.
 //
-//   const double x = telemetry::cos_rounded(heading) * step;
+//   const double x = ibt::cos_rounded(heading) * step;
 //
 // NaN and infinities give NaN; sin_rounded(-0.0) is -0.0. No allocation, no global state.
 
-namespace telemetry {
+namespace ibt {
 
 [[nodiscard]] double sin_rounded(double x);
 [[nodiscard]] double cos_rounded(double x);
 
-}  // namespace telemetry
+}  // namespace ibt

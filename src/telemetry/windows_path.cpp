@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 /// MAX_PATH: the longest path of the classic wide functions, its terminating NUL included.
@@ -154,4 +154,4 @@ std::string windows_long_path(std::string_view path, std::string_view current_di
   return std::string(kVerbatim) + full;
 }
 
-}  // namespace telemetry
+}  // namespace ibt

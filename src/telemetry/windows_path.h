@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace telemetry {
+namespace ibt {
 
 /// `path` (UTF-8) in the form CreateFileW opens at any length. A path whose full form fits in
 /// MAX_PATH is returned unchanged, so that short paths behave exactly as the system handles them
@@ -26,4 +26,4 @@ namespace telemetry {
 /// (`D:laps\a.ibt`) on another drive than the current directory's is taken from that drive's root.
 std::string windows_long_path(std::string_view path, std::string_view current_directory);
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "ibt/ibt_layout.h"
 #include "ibt_telemetry.h"
 #include "robustness/hostile_recordings.h"
 #include "runpick/run.h"
 #include "sesscan/run.h"
 #include "support/test_support.h"
-#include "telemetry/ibt_layout.h"
 
 namespace {
 
@@ -65,9 +65,9 @@ IbtFixture laps_fixture() {
 /// The bytes of a recording with a description written into the channel header of "Speed".
 std::string with_description(const IbtFixture& fx, std::size_t channel, const std::string& text) {
   std::string bytes = fx.bytes();
-  const std::size_t at = telemetry::ibt_header::kSize + telemetry::ibt_disk_header::kSize +
-                         channel * telemetry::ibt_channel_header::kSize +
-                         telemetry::ibt_channel_header::kDescription;
+  const std::size_t at = ibt::ibt_header::kSize + ibt::ibt_disk_header::kSize +
+                         channel * ibt::ibt_channel_header::kSize +
+                         ibt::ibt_channel_header::kDescription;
   bytes.replace(at, text.size(), text);
   return bytes;
 }

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "telemetry/ibt_file.h"
+#include "ibt/ibt_file.h"
 #include "telemetry/sample_table.h"
 
 namespace {
@@ -24,9 +24,9 @@ struct Row {
   std::uint16_t present = 0;
 };
 
-using namespace telemetry::field_table_terms;
-using Channel = telemetry::ChannelField<Values>;
-using Field = telemetry::SampleField<Values, Row>;
+using namespace ibt::field_table_terms;
+using Channel = ibt::ChannelField<Values>;
+using Field = ibt::SampleField<Values, Row>;
 
 #if FIELD_TABLE_CASE == 1
 // Gear is a 32-bit integer; read as a float it would keep the bits of 3 as 4.2e-45.
@@ -62,11 +62,11 @@ constexpr std::array<Field, 3> kFields = {{
 }  // namespace
 
 // Internal linkage (the records are in an unnamed namespace): built for the diagnostics alone.
-[[maybe_unused]] Values decode(telemetry::RecordBytes record,
-                               const telemetry::ChannelHandles<kChannels.size()>& handles) {
-  return telemetry::decode_record<kChannels, Values>(record, handles);
+[[maybe_unused]] Values decode(ibt::RecordBytes record,
+                               const ibt::ChannelHandles<kChannels.size()>& handles) {
+  return ibt::decode_record<kChannels, Values>(record, handles);
 }
 
 [[maybe_unused]] Row encode(const Values& values) {
-  return telemetry::encode_row<kFields, Row>(values);
+  return ibt::encode_row<kFields, Row>(values);
 }

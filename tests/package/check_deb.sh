@@ -26,12 +26,18 @@ for f in /usr/bin/sesscan /usr/bin/runpick /usr/bin/sesscan-folder \
   $doc/copyright $doc/changelog.gz $doc/THIRD-PARTY-NOTICES \
   $doc/formats.md $doc/README.md $doc/CHANGELOG.md \
   $doc/schema/session.schema.json $doc/schema/lap.schema.json \
-  /usr/lib/libibt_telemetry.a /usr/include/telemetry/ibt_file.h \
+  /usr/lib/libibt_telemetry.a /usr/include/ibt/ibt_file.h \
   /usr/lib/cmake/IbtTelemetry/IbtTelemetryConfig.cmake \
   /usr/lib/cmake/IbtTelemetry/IbtTelemetryConfigVersion.cmake \
   /usr/lib/cmake/IbtTelemetry/IbtTelemetryTargets.cmake; do
   grep -qx "$f" "$work/contents" || { echo "FAIL: $f is not in the package"; fail=1; }
 done
+# Only the public headers are installed: all of them under include/ibt/, the platform layer not.
+if grep '^/usr/include/' "$work/contents" | grep -v '^/usr/include/ibt/[a-z_]*\.h$' | grep -q . ||
+  grep -q '/platform\.h$' "$work/contents"; then
+  echo "FAIL: a header outside include/ibt/ or a private header is installed"
+  fail=1
+fi
 # The viewer page is a build product (tools/build-page): once built, the package carries it.
 page=$(dirname "$0")/../../viewer/dist/index.html
 if [ -f "$page" ] && ! grep -qx /usr/share/ibt-telemetry/viewer/index.html "$work/contents"; then

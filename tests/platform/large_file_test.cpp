@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ibt/buffered_reader.h"
 #include "support/test_support.h"
-#include "telemetry/buffered_reader.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(LargeFile, PositionsBeyondFourGibibytes) {
     ASSERT_TRUE(f.good()) << "the file system cannot hold a sparse file of 5 GiB";
   }
   ASSERT_EQ(std::filesystem::file_size(path), static_cast<std::uintmax_t>(kAt + 4));
-  auto reader = telemetry::BufferedReader::open(path);
+  auto reader = ibt::BufferedReader::open(path);
   ASSERT_TRUE(reader);
   ASSERT_TRUE(reader->seek(kAt));
   std::array<unsigned char, 4> got{};

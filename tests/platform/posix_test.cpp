@@ -9,20 +9,20 @@
 #include <filesystem>
 #include <string>
 
+#include "ibt/error.h"
+#include "ibt/error_text.h"
 #include "support/test_support.h"
-#include "telemetry/error.h"
-#include "telemetry/error_text.h"
 #include "telemetry/output_file.h"
 #include "telemetry/platform.h"
 
 namespace {
 
-using namespace telemetry;
+using namespace ibt;
 
 TEST(PosixPlatform, ErrorKindsAndTexts) {
-  EXPECT_EQ(telemetry::describe(streamed_write_error(os_error(28))),
+  EXPECT_EQ(ibt::describe(streamed_write_error(os_error(28))),
             "Error(\"No space left on device (os error 28)\", line: 0, column: 0)");
-  EXPECT_EQ(telemetry::describe(os_error(9999)),
+  EXPECT_EQ(ibt::describe(os_error(9999)),
             "Os { code: 9999, kind: Uncategorized, message: \"Unknown error 9999\" }");
   const std::pair<int, const char*> kinds[] = {
       {ENOENT, "NotFound"},       {EACCES, "PermissionDenied"},      {EPERM, "PermissionDenied"},
@@ -39,7 +39,7 @@ TEST(PosixPlatform, ErrorKindsAndTexts) {
 TEST(PosixPlatform, ClosingTheOutputFileReportsTheSystemsError) {
   testing_support::TempDir dir;
   const std::string path = dir.file("out.json");
-  auto file = telemetry::create_output_file(path);
+  auto file = ibt::create_output_file(path);
   ASSERT_TRUE(file);
   ASSERT_TRUE((*file)->write("{}"));
   int fd = -1;

@@ -21,11 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "ibt/error.h"
+#include "ibt/error_text.h"
 #include "sesscan/run.h"
 #include "support/test_support.h"
-#include "telemetry/error.h"
-#include "telemetry/error_text.h"
-#include "telemetry/text_sink.h"
+#include "telemetry/console.h"
 
 namespace {
 
@@ -61,18 +61,16 @@ TEST(WindowsPlatform, ErrorKindsAndTextsOfWindowsCodes) {
   };
   for (const auto& [code, kind] : kinds) {
     const int c = static_cast<int>(code);
-    EXPECT_STREQ(telemetry::os_error_kind(telemetry::os_error(c)), kind) << code;
+    EXPECT_STREQ(ibt::os_error_kind(ibt::os_error(c)), kind) << code;
     // Wine has no text for some codes; the tools then say so.
     const std::string text = system_text(code);
     const std::string message = text.empty() ? "Unknown error " + std::to_string(c) : text;
-    EXPECT_EQ(
-        telemetry::describe(telemetry::os_error(c)),
-        "Os { code: " + std::to_string(c) + ", kind: " + kind + ", message: \"" + message + "\" }");
+    EXPECT_EQ(ibt::describe(ibt::os_error(c)), "Os { code: " + std::to_string(c) + ", kind: " +
+                                                   kind + ", message: \"" + message + "\" }");
   }
   // The streamed form carries the same text.
-  EXPECT_EQ(
-      telemetry::describe(telemetry::streamed_write_error(telemetry::os_error(ERROR_DISK_FULL))),
-      "Error(\"" + system_text(ERROR_DISK_FULL) + " (os error 112)\", line: 0, column: 0)");
+  EXPECT_EQ(ibt::describe(ibt::streamed_write_error(ibt::os_error(ERROR_DISK_FULL))),
+            "Error(\"" + system_text(ERROR_DISK_FULL) + " (os error 112)\", line: 0, column: 0)");
 }
 
 /// Two valid laps of 12 s.
@@ -151,7 +149,7 @@ TEST(WindowsPlatform, FoldersAndMissingFiles) {
   std::filesystem::create_directory(dir.file("folder.ibt"));
   two_laps().write(dir.file("rec.ibt"));
   const auto line = [](DWORD code) {
-    return "Error: " + telemetry::describe(telemetry::os_error(static_cast<int>(code))) + "\n";
+    return "Error: " + ibt::describe(ibt::os_error(static_cast<int>(code))) + "\n";
   };
   EXPECT_EQ(sesscan({dir.file("folder.ibt"), "--quiet"}).err, line(ERROR_ACCESS_DENIED));
   EXPECT_EQ(sesscan({dir.file("missing.ibt"), "--quiet"}).err, line(ERROR_FILE_NOT_FOUND));
@@ -273,11 +271,11 @@ TEST_F(WindowsTools, UnpairedSurrogateBecomesReplacementCharacter) {
 /// A process without a standard output gets no handle for it (a child started without one; Wine
 /// hands its own console on instead, so this is checked on the sink).
 TEST(WindowsPlatform, StandardOutputWithoutAHandle) {
-  const std::string invalid = telemetry::describe(telemetry::os_error(ERROR_INVALID_HANDLE));
-  telemetry::FileSink none(telemetry::platform::NativeFile{0});
+  const std::string invalid = ibt::describe(ibt::os_error(ERROR_INVALID_HANDLE));
+  ibt::FileSink none(ibt::platform::NativeFile{0});
   auto written = none.write("{}\n");
   ASSERT_FALSE(written);
-  EXPECT_EQ(telemetry::describe(written.error()), invalid);
+  EXPECT_EQ(ibt::describe(written.error()), invalid);
 }
 
 TEST_F(WindowsTools, StandardOutputClosedByItsReader) {

@@ -25,8 +25,8 @@
 
 #include "../../fuzz/text_checks.h"
 #include "hostile_recordings.h"
+#include "ibt/ibt_layout.h"
 #include "support/test_support.h"
-#include "telemetry/ibt_layout.h"
 #include "tool_run.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ibt/ibt_layout.h"
 #include "support/test_support.h"
-#include "telemetry/ibt_layout.h"
 
 namespace hostile {
 namespace {
@@ -22,13 +22,13 @@ constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
 // Header field positions.
-using telemetry::ibt_header::kChannelCount;
-using telemetry::ibt_header::kChannelHeaderOffset;
-using telemetry::ibt_header::kDataOffset;
-using telemetry::ibt_header::kRecordLength;
-using telemetry::ibt_header::kSessionInfoLength;
-using telemetry::ibt_header::kSessionInfoOffset;
-constexpr std::size_t kRecordCount = telemetry::ibt_disk_header::kRecordCount;
+using ibt::ibt_header::kChannelCount;
+using ibt::ibt_header::kChannelHeaderOffset;
+using ibt::ibt_header::kDataOffset;
+using ibt::ibt_header::kRecordLength;
+using ibt::ibt_header::kSessionInfoLength;
+using ibt::ibt_header::kSessionInfoOffset;
+constexpr std::size_t kRecordCount = ibt::ibt_disk_header::kRecordCount;
 
 const char* const kSessionText =
     "WeekendInfo:\n"
@@ -322,8 +322,8 @@ std::vector<Case> cases() {
        {0, kDone},
        {0, "Dead reckoning: track size 2.5m x 0.0m"}},
       {"records over the channel table",
-       patched({{kDataOffset, static_cast<std::int32_t>(telemetry::ibt_header::kSize +
-                                                        telemetry::ibt_disk_header::kSize)}}),
+       patched({{kDataOffset,
+                 static_cast<std::int32_t>(ibt::ibt_header::kSize + ibt::ibt_disk_header::kSize)}}),
        {0, kDone},
        {1, not_found(1)}},
       {"session text over the header",

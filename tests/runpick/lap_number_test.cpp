@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "telemetry/error_text.h"
+#include "ibt/error_text.h"
 
 namespace {
 
@@ -47,11 +47,11 @@ TEST(LapNumber, ParsesOrNamesTheFirstProblem) {
     SCOPED_TRACE("input \"" + c.text + "\"");
     const auto parsed = runpick::parse_lap_number(c.text);
     if (c.value) {
-      ASSERT_TRUE(parsed.has_value()) << telemetry::describe(parsed.error());
+      ASSERT_TRUE(parsed.has_value()) << ibt::describe(parsed.error());
       EXPECT_EQ(*parsed, *c.value);
     } else {
       ASSERT_FALSE(parsed.has_value()) << *parsed;
-      EXPECT_EQ(telemetry::describe(parsed.error()), "ParseIntError { kind: " + c.kind + " }");
+      EXPECT_EQ(ibt::describe(parsed.error()), "ParseIntError { kind: " + c.kind + " }");
     }
   }
 }

@@ -118,11 +118,11 @@ TEST(LapSamples, GpsMembersOnlyWhenBothCoordinatesAreNonZero) {
 
 TEST(LapSamples, GearIsTheFirstByteOfTheChannel) {
   // Gear stored as a 32-bit integer 258 (bytes 02 01 00 00) reads 2; -1 reads -1.
-  using telemetry::channel_index;
+  using ibt::channel_index;
   runpick::SampleChannels channels{};
-  channels[channel_index(runpick::kChannels, "Gear")] = telemetry::ChannelHandle{4, 2};
+  channels[channel_index(runpick::kChannels, "Gear")] = ibt::ChannelHandle{4, 2};
   // Declared float, read as 8 bytes.
-  channels[channel_index(runpick::kChannels, "SessionTime")] = telemetry::ChannelHandle{8, 4};
+  channels[channel_index(runpick::kChannels, "SessionTime")] = ibt::ChannelHandle{8, 4};
   std::vector<unsigned char> record(16, 0);
   const std::int32_t gear = 258;
   const double time = 12.5;

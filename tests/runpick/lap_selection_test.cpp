@@ -7,7 +7,7 @@
 
 namespace {
 
-using telemetry::LapSpan;
+using ibt::LapSpan;
 
 TEST(LapSelection, FirstValidSpanWithTheNumber) {
   const std::vector<LapSpan> spans = {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "ibt/error.h"
+#include "ibt/error_text.h"
 #include "support/test_support.h"
-#include "telemetry/error.h"
-#include "telemetry/error_text.h"
 
 namespace {
 
@@ -219,21 +219,19 @@ TEST(RunpickRun, CommandLineAndFileErrors) {
 }
 
 /// Standard output that refuses every write, as a closed pipe does.
-class ClosedOutput : public telemetry::TextSink {
+class ClosedOutput : public ibt::TextSink {
  public:
-  telemetry::Result<void> write(std::string_view) override {
-    return telemetry::Failure(telemetry::os_error(EPIPE));
-  }
+  ibt::Result<void> write(std::string_view) override { return ibt::Failure(ibt::os_error(EPIPE)); }
 };
 
 TEST(RunpickRun, ClosedStandardOutputIsAnError) {
   TempDir dir;
   gps_fixture().write(dir.file("lap.ibt"));
   ClosedOutput out;
-  telemetry::StringSink err;
+  ibt::StringSink err;
   const std::vector<std::string> args = {"runpick", dir.file("lap.ibt"), "1"};
-  EXPECT_EQ(runpick::run(args, telemetry::Console{out, err}), 1);
-  const std::string last_line = "Error: " + telemetry::describe(telemetry::os_error(EPIPE)) + "\n";
+  EXPECT_EQ(runpick::run(args, ibt::Console{out, err}), 1);
+  const std::string last_line = "Error: " + ibt::describe(ibt::os_error(EPIPE)) + "\n";
   ASSERT_GE(err.text().size(), last_line.size());
   EXPECT_EQ(err.text().substr(err.text().size() - last_line.size()), last_line);
   EXPECT_EQ(err.text().find("Extracting Lap 1"), 0u);

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "ibt/json_writer.h"
 #include "sesscan/session_document.h"
-#include "telemetry/json_writer.h"
 
 namespace sesscan {
 namespace {
@@ -316,7 +316,7 @@ TEST(BrakingZonesTest, ActivationPercentages) {
 TEST(BrakingZonesTest, SpeedsThatAreNotNumbersKeepTheStartingMinimum) {
   std::vector<RecordValues> lap = braking_lap(12);
   for (RecordValues& s : lap) s.speed = kNaN;
-  const std::string text = telemetry::json_text(braking_zones_json(detect_braking_zones(lap)), 0);
+  const std::string text = ibt::json_text(braking_zones_json(detect_braking_zones(lap)), 0);
   EXPECT_NE(text.find("\"minSpeed\":3.4028234663852886e+38"), std::string::npos) << text;
   EXPECT_NE(text.find("\"entrySpeed\":null"), std::string::npos) << text;
   EXPECT_NE(text.find("\"decelRateAvg\":null"), std::string::npos) << text;
@@ -326,7 +326,7 @@ TEST(BrakingZonesTest, SpeedsThatAreNotNumbersKeepTheStartingMinimum) {
 // ----------------------------------------------------------------------------------------
 
 TEST(BrakingZonesJsonTest, EmptyListIsAnEmptyArray) {
-  EXPECT_EQ(telemetry::json_text(braking_zones_json({}), 2), "[]");
+  EXPECT_EQ(ibt::json_text(braking_zones_json({}), 2), "[]");
 }
 
 TEST(BrakingZonesJsonTest, ZoneObjectHasAll29MembersInKeyOrder) {
@@ -361,7 +361,7 @@ TEST(BrakingZonesJsonTest, ZoneObjectHasAll29MembersInKeyOrder) {
   z.gearAtExit = -1;
   z.gearChanges = 3;
 
-  EXPECT_EQ(telemetry::json_text(braking_zones_json({z}), 0),
+  EXPECT_EQ(ibt::json_text(braking_zones_json({z}), 0),
             "[{\"absActivationPct\":25.0,\"avgInitialBrake\":0.75,\"avgTrailBrake\":0.0,"
             "\"decelRateAvg\":16.0,\"decelRatePeak\":18.0,\"duration\":2.5,\"endDistPct\":0.5,"
             "\"entrySpeed\":60.0,\"exitSpeed\":25.0,\"gearAtEntry\":4,\"gearAtExit\":-1,"

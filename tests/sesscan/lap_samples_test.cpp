@@ -7,9 +7,9 @@
 #include <cstring>
 #include <limits>
 
+#include "ibt/json_writer.h"
 #include "telemetry/document_forms.h"
 #include "telemetry/float_text.h"
-#include "telemetry/json_writer.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ using sesscan::RecordValues;
 
 /// The compact JSON text of one sample object.
 std::string sample_text(const RecordValues& s) {
-  telemetry::StringSink sink;
-  telemetry::JsonWriter writer(sink, 0);
+  ibt::StringSink sink;
+  ibt::JsonWriter writer(sink, 0);
   sesscan::SampleArray({sesscan::encode_row(s)}).write(writer);
   EXPECT_TRUE(writer.finish());
   const std::string& text = sink.text();
@@ -28,7 +28,7 @@ std::string sample_text(const RecordValues& s) {
 TEST(SesscanSample, WorkedExample) {
   RecordValues s;
   s.session_time = 1.234;
-  s.time_ms = telemetry::session_document_time_ms(s.session_time, 0.0);  // since a lap start of 0.0
+  s.time_ms = ibt::session_document_time_ms(s.session_time, 0.0);  // since a lap start of 0.0
   s.speed = 45.678f;
   s.lap_dist_pct = 0.5f;
   s.throttle = 1.0f;
@@ -116,7 +116,7 @@ TEST(SesscanSample, FlagsSpeedAndSaturation) {
   s.throttle = std::numeric_limits<float>::quiet_NaN();
   const sesscan::SampleRow row = sesscan::encode_row(s);
   EXPECT_EQ(row.fl, 29);
-  EXPECT_EQ(telemetry::json_double_text(row.s), "83.45999908447266");
+  EXPECT_EQ(ibt::json_double_text(row.s), "83.45999908447266");
   EXPECT_EQ(row.r, 2147483647);
   EXPECT_EQ(row.b, -2147483647 - 1);
   EXPECT_EQ(row.th, 0);

@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "ibt/json_writer.h"
 #include "sesscan/session_document.h"
-#include "telemetry/json_writer.h"
 
 namespace sesscan {
 namespace {
@@ -17,7 +17,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 TEST(LapSummaryTest, EmptyLapIsAllZeros) {
   const LapSummary s = summarize_lap({});
   EXPECT_EQ(s.sampleCount, 0u);
-  EXPECT_EQ(telemetry::json_text(summary_json(s), 0),
+  EXPECT_EQ(ibt::json_text(summary_json(s), 0),
             "{\"avgSpeed\":0.0,\"endFuel\":0.0,\"fuelUsed\":0.0,\"maxBrake\":0.0,\"maxLatG\":0.0,"
             "\"maxLongG\":0.0,\"maxRpm\":0.0,\"maxSpeed\":0.0,\"maxThrottle\":0.0,"
             "\"sampleCount\":0,\"startFuel\":0.0}");
@@ -95,7 +95,7 @@ TEST(LapSummaryTest, SpeedThatIsNotANumberMakesTheAverageNull) {
   lap[0].speed = 50.0f;
   lap[1].speed = kNaN;
   lap[0].fuel_level = 0.3f;
-  const std::string text = telemetry::json_text(summary_json(summarize_lap(lap)), 0);
+  const std::string text = ibt::json_text(summary_json(summarize_lap(lap)), 0);
   EXPECT_NE(text.find("\"avgSpeed\":null"), std::string::npos) << text;
   EXPECT_NE(text.find("\"maxSpeed\":50.0"), std::string::npos) << text;
   EXPECT_NE(text.find("\"startFuel\":0.30000001192092896"), std::string::npos) << text;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "ibt/buffered_reader.h"
 #include "support/test_support.h"
-#include "telemetry/buffered_reader.h"
 #include "telemetry/output_file.h"
 
 namespace {
@@ -348,20 +348,18 @@ TEST(SesscanRun, RecordingWithoutValidLaps) {
 }
 
 /// A standard output that refuses every write.
-class ClosedSink : public telemetry::TextSink {
+class ClosedSink : public ibt::TextSink {
  public:
-  telemetry::Result<void> write(std::string_view) override {
-    return telemetry::Failure(telemetry::os_error(32));
-  }
+  ibt::Result<void> write(std::string_view) override { return ibt::Failure(ibt::os_error(32)); }
 };
 
 TEST(SesscanRun, StandardOutputThatCannotBeWritten) {
   TempDir dir;
   two_laps().write(dir.file("two.ibt"));
   ClosedSink out;
-  telemetry::StringSink err;
+  ibt::StringSink err;
   const std::vector<std::string> args = {"sesscan", dir.file("two.ibt"), "--quiet"};
-  EXPECT_EQ(sesscan::run(args, telemetry::Console{out, err}), 1);
+  EXPECT_EQ(sesscan::run(args, ibt::Console{out, err}), 1);
   // The same code on Windows, where the system words it differently.
   EXPECT_EQ(
       err.text(),
@@ -479,17 +477,17 @@ TEST(SesscanRun, FullDeviceWhileStreamingTakesTheStreamedForm) {
 }
 
 /// An output file kept in memory whose close can be made to fail.
-class MemoryOutput final : public telemetry::OutputFile {
+class MemoryOutput final : public ibt::OutputFile {
  public:
   MemoryOutput(std::string& text, int& closes, int close_error)
       : text_(text), closes_(closes), close_error_(close_error) {}
-  telemetry::Result<void> write(std::string_view text) override {
+  ibt::Result<void> write(std::string_view text) override {
     text_.append(text);
     return {};
   }
-  telemetry::Result<void> close() override {
+  ibt::Result<void> close() override {
     ++closes_;
-    if (close_error_ != 0) return telemetry::Failure(telemetry::os_error(close_error_));
+    if (close_error_ != 0) return ibt::Failure(ibt::os_error(close_error_));
     return {};
   }
 
@@ -509,17 +507,15 @@ struct MemoryFiles {
   std::string output;
   int closes = 0;
 
-  telemetry::FileAccess access() {
-    telemetry::FileAccess files;
-    files.open_input =
-        [this](const std::string&) -> telemetry::Result<std::unique_ptr<telemetry::ByteInput>> {
+  ibt::FileAccess access() {
+    ibt::FileAccess files;
+    files.open_input = [this](const std::string&) -> ibt::Result<std::unique_ptr<ibt::ByteInput>> {
       return testing_support::memory_input(recording);
     };
     files.create_output =
-        [this](
-            const std::string& path) -> telemetry::Result<std::unique_ptr<telemetry::OutputFile>> {
+        [this](const std::string& path) -> ibt::Result<std::unique_ptr<ibt::OutputFile>> {
       output_path = path;
-      return std::unique_ptr<telemetry::OutputFile>(
+      return std::unique_ptr<ibt::OutputFile>(
           std::make_unique<MemoryOutput>(output, closes, close_error));
     };
     return files;
@@ -529,7 +525,7 @@ struct MemoryFiles {
 RunOutput sesscan_in_memory(MemoryFiles& files, std::vector<std::string> args) {
   args.insert(args.begin(), "sesscan");
   return testing_support::run_captured(
-      [&files](std::span<const std::string> a, const telemetry::Console& console) {
+      [&files](std::span<const std::string> a, const ibt::Console& console) {
         return sesscan::run_with(a, console, files.access());
       },
       std::move(args));

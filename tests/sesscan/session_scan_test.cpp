@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ibt/json_writer.h"
 #include "sesscan/session_document.h"
 #include "support/test_support.h"
-#include "telemetry/json_writer.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ std::string recording_of_laps(const std::vector<double>& lap_seconds) {
 /// memory while the records are read.
 std::string session_document(const std::string& bytes, std::uint64_t max_kept,
                              std::size_t& longest_lap) {
-  auto file = telemetry::open_ibt_file(testing_support::memory_reader(bytes), {});
+  auto file = ibt::open_ibt_file(testing_support::memory_reader(bytes), {});
   EXPECT_TRUE(file);
   if (!file) return {};
   auto channels = sesscan::resolve_sample_channels(*file);
@@ -65,9 +65,9 @@ std::string session_document(const std::string& bytes, std::uint64_t max_kept,
   for (const sesscan::LapAnalysis& lap : scan->laps) {
     longest_lap = std::max(longest_lap, lap.rows.size());
   }
-  const telemetry::SessionMeta meta;
+  const ibt::SessionMeta meta;
   const auto outline = sesscan::build_track_outline(scan->best_lap_outline, 0, "");
-  return telemetry::json_text(
+  return ibt::json_text(
       sesscan::build_session_document(meta, std::move(scan->laps), scan->valid_count,
                                       scan->best_lap_time_ms, outline),
       2);
@@ -92,10 +92,10 @@ TEST(SessionScan, ALapTooLongToKeepIsReadAgainIntoTheSameDocument) {
     std::size_t longest_read_again = 0;
     std::size_t longest_kept = 0;
     const std::string read_again =
-        session_document(bytes, telemetry::kMaxKeptRecords, longest_read_again);
+        session_document(bytes, ibt::kMaxKeptRecords, longest_read_again);
     const std::string kept_whole =
         session_document(bytes, std::numeric_limits<std::uint64_t>::max(), longest_kept);
-    EXPECT_GT(longest_read_again, telemetry::kMaxKeptRecords);
+    EXPECT_GT(longest_read_again, ibt::kMaxKeptRecords);
     EXPECT_EQ(longest_read_again, longest_kept);
     EXPECT_TRUE(read_again == kept_whole) << "the documents differ";
   }

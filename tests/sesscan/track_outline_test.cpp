@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ibt/json_writer.h"
 #include "sesscan/session_document.h"
-#include "telemetry/json_writer.h"
 
 namespace sesscan {
 namespace {
@@ -129,7 +129,7 @@ TEST(TrackOutlineTest, InfiniteExtentsPassTheSizeTestAsNotANumber) {
   ASSERT_TRUE(outline.has_value());
   EXPECT_TRUE(std::isnan(outline->bounds.width));
   EXPECT_TRUE(std::isnan(outline->bounds.height));
-  const std::string text = telemetry::json_text(track_outline_json(*outline), 0);
+  const std::string text = ibt::json_text(track_outline_json(*outline), 0);
   const std::string prefix =
       "{\"bounds\":{\"height\":null,\"maxX\":null,\"maxY\":null,\"minX\":0.0,\"minY\":0.0,"
       "\"width\":null},\"points\":[{\"distPct\":0.0,\"x\":null,\"y\":null},";
@@ -157,7 +157,7 @@ TEST(TrackOutlineJsonTest, MembersInKeyOrder) {
   outline.bounds = OutlineBounds{0.0, 0.0, 1.0, 0.5, 1.0, 0.5};
   outline.trackId = -5;
   outline.trackConfig = "Oval";
-  EXPECT_EQ(telemetry::json_text(track_outline_json(outline), 0),
+  EXPECT_EQ(ibt::json_text(track_outline_json(outline), 0),
             "{\"bounds\":{\"height\":0.5,\"maxX\":1.0,\"maxY\":0.5,\"minX\":0.0,\"minY\":0.0,"
             "\"width\":1.0},\"points\":[{\"distPct\":0.10000000149011612,\"x\":0.0,\"y\":0.25},"
             "{\"distPct\":0.5,\"x\":1.0,\"y\":0.5}],\"trackConfig\":\"Oval\",\"trackId\":-5}");
@@ -165,7 +165,7 @@ TEST(TrackOutlineJsonTest, MembersInKeyOrder) {
   outline.trackConfig.reset();
   outline.points.clear();
   outline.trackId = 12;
-  const std::string text = telemetry::json_text(track_outline_json(outline), 0);
+  const std::string text = ibt::json_text(track_outline_json(outline), 0);
   EXPECT_NE(text.find("\"points\":[],\"trackConfig\":null,\"trackId\":12}"), std::string::npos)
       << text;
 }

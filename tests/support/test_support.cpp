@@ -34,10 +34,10 @@ std::string TempDir::file(std::string_view name) const {
 }
 
 RunOutput run_captured(const RunFunction& run, std::vector<std::string> args) {
-  telemetry::StringSink out;
-  telemetry::StringSink err;
+  ibt::StringSink out;
+  ibt::StringSink err;
   RunOutput result;
-  result.status = run(args, telemetry::Console{out, err});
+  result.status = run(args, ibt::Console{out, err});
   result.out = out.text();
   result.err = err.text();
   return result;

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ibt/ibt_file.h"
 #include "ibtwrite/ibt_writer.h"
-#include "telemetry/ibt_file.h"
-#include "telemetry/text_sink.h"
+#include "telemetry/console.h"
 
 namespace testing_support {
 
@@ -37,18 +37,18 @@ class TempDir {
 
 /// Opening as a whole-session analysis does: the session text is read, and record 0 falls back
 /// to the end of the session text.
-inline const telemetry::OpenOptions kWithSessionText{
-    telemetry::RecordStart::DataOffsetOrAfterSessionText, true};
+inline const ibt::OpenOptions kWithSessionText{ibt::RecordStart::DataOffsetOrAfterSessionText,
+                                               true};
 
 /// An input of the bytes of a recording held in memory (which must outlive the input).
-inline std::unique_ptr<telemetry::ByteInput> memory_input(std::string_view bytes) {
-  return telemetry::memory_input(
+inline std::unique_ptr<ibt::ByteInput> memory_input(std::string_view bytes) {
+  return ibt::memory_input(
       std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
 /// A reader of the bytes of a recording held in memory (which must outlive the reader).
-inline telemetry::BufferedReader memory_reader(std::string_view bytes) {
-  return telemetry::BufferedReader(memory_input(bytes));
+inline ibt::BufferedReader memory_reader(std::string_view bytes) {
+  return ibt::BufferedReader(memory_input(bytes));
 }
 
 struct RunOutput {
@@ -58,7 +58,7 @@ struct RunOutput {
 };
 
 /// The signature of a tool's run driver.
-using RunFunction = std::function<int(std::span<const std::string>, const telemetry::Console&)>;
+using RunFunction = std::function<int(std::span<const std::string>, const ibt::Console&)>;
 
 /// Calls run with the arguments (the program name first) and returns what it wrote.
 RunOutput run_captured(const RunFunction& run, std::vector<std::string> args);

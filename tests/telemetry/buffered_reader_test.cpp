@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/buffered_reader.h"
+#include "ibt/buffered_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <optional>
 #include <vector>
 
+#include "ibt/error_text.h"
 #include "support/test_support.h"
-#include "telemetry/error_text.h"
 
 namespace {
 
-using telemetry::BufferedReader;
-using telemetry::ByteInput;
-using telemetry::Error;
-using telemetry::Result;
+using ibt::BufferedReader;
+using ibt::ByteInput;
+using ibt::Error;
+using ibt::Result;
 
 constexpr std::size_t kBuffer = BufferedReader::kBufferSize;
 
@@ -35,8 +35,7 @@ class ScriptedInput final : public ByteInput {
     std::vector<std::int64_t> seeks;
   };
   ScriptedInput(std::vector<unsigned char> bytes, std::size_t chunk, Log& log,
-                std::optional<std::size_t> fail_at_call = {},
-                Error failure = telemetry::os_error(EIO))
+                std::optional<std::size_t> fail_at_call = {}, Error failure = ibt::os_error(EIO))
       : bytes_(std::move(bytes)),
         chunk_(chunk),
         log_(log),
@@ -45,7 +44,7 @@ class ScriptedInput final : public ByteInput {
 
   Result<std::size_t> read_some(unsigned char* dst, std::size_t n) override {
     log_.requests.push_back(n);
-    if (fail_at_ && *fail_at_ + 1 == log_.requests.size()) return telemetry::Failure(failure_);
+    if (fail_at_ && *fail_at_ + 1 == log_.requests.size()) return ibt::Failure(failure_);
     const std::size_t count = std::min({n, chunk_, bytes_.size() - std::min(pos_, bytes_.size())});
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_), count, dst);
     pos_ += count;
@@ -68,7 +67,7 @@ class ScriptedInput final : public ByteInput {
 
 BufferedReader scripted(const std::vector<unsigned char>& bytes, std::size_t chunk,
                         ScriptedInput::Log& log, std::optional<std::size_t> fail_at = {},
-                        Error failure = telemetry::os_error(EIO)) {
+                        Error failure = ibt::os_error(EIO)) {
   return BufferedReader(std::make_unique<ScriptedInput>(bytes, chunk, log, fail_at, failure));
 }
 
@@ -120,12 +119,12 @@ TEST(BufferedReader, EndOfInputAndErrorsEndTheRead) {
     std::optional<std::size_t> fail_at_call;
     Error expected;
   };
-  const Error io = telemetry::os_error(EIO);
-  const Error data = telemetry::invalid_data("odd input");
+  const Error io = ibt::os_error(EIO);
+  const Error data = ibt::invalid_data("odd input");
   const Case cases[] = {
-      {"end inside a small read", {9990, 11}, 100000, {}, telemetry::unexpected_eof()},
-      {"end inside a large read", {100, 9901}, 100000, {}, telemetry::unexpected_eof()},
-      {"large read of a shorter input", {10001}, 3000, {}, telemetry::unexpected_eof()},
+      {"end inside a small read", {9990, 11}, 100000, {}, ibt::unexpected_eof()},
+      {"end inside a large read", {100, 9901}, 100000, {}, ibt::unexpected_eof()},
+      {"large read of a shorter input", {10001}, 3000, {}, ibt::unexpected_eof()},
       {"error refilling the buffer", {8192, 1}, 100000, 1, io},
       {"error in a large read", {8000, 9000}, 100000, 1, io},
       {"error after short reads", {5000}, 1000, 3, data},
@@ -141,7 +140,7 @@ TEST(BufferedReader, EndOfInputAndErrorsEndTheRead) {
     }
     ASSERT_FALSE(r) << c.desc;
     EXPECT_EQ(r.error().kind, c.expected.kind) << c.desc;
-    EXPECT_EQ(telemetry::describe(r.error()), telemetry::describe(c.expected)) << c.desc;
+    EXPECT_EQ(ibt::describe(r.error()), ibt::describe(c.expected)) << c.desc;
   }
 }
 
@@ -166,13 +165,13 @@ TEST(ByteInputs, MemoryAndFileRefuseANegativePositionAlike) {
   const std::string path = dir.file("bytes");
   ASSERT_TRUE(testing_support::write_file(
       path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
-  auto file = telemetry::open_file_input(path);
+  auto file = ibt::open_file_input(path);
   ASSERT_TRUE(file);
-  std::unique_ptr<ByteInput> inputs[] = {telemetry::memory_input(bytes), std::move(*file)};
+  std::unique_ptr<ByteInput> inputs[] = {ibt::memory_input(bytes), std::move(*file)};
   for (std::unique_ptr<ByteInput>& input : inputs) {
     const auto refused = input->seek(-1);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(telemetry::describe(refused.error()),
+    EXPECT_EQ(ibt::describe(refused.error()),
               testing_support::os_error_text(
                   "Os { code: 22, kind: InvalidInput, message: \"Invalid argument\" }",
                   testing_support::kWindowsNegativeSeek));

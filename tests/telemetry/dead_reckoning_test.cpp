@@ -7,8 +7,8 @@
 
 namespace {
 
-using telemetry::DeadReckoning;
-using telemetry::FirstHeading;
+using ibt::DeadReckoning;
+using ibt::FirstHeading;
 
 // One record a sixtieth of a second long at 60 m/s moves 1 m. The first record says yaw 0 and a
 // yaw rate of a quarter turn per interval: the lap document's rule goes straight ahead, the

@@ -8,8 +8,8 @@
 
 namespace {
 
-using telemetry::json_double_text;
-using telemetry::short_f32_text;
+using ibt::json_double_text;
+using ibt::short_f32_text;
 
 TEST(JsonDoubleText, ShortestDigitsInPositionalOrExponentForm) {
   struct Case {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/ibt_file.h"
+#include "ibt/ibt_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +7,19 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ibt/error_text.h"
 #include "support/test_support.h"
-#include "telemetry/error_text.h"
 
 namespace {
 
-using namespace telemetry;
+using namespace ibt;
 using testing_support::IbtFixture;
 using testing_support::kWithSessionText;
 using testing_support::os_error_text;
 using testing_support::TempDir;
 using testing_support::VarType;
 
-using telemetry::describe;
+using ibt::describe;
 
 TEST(IbtFile, ErrorFormsFromRealFileOperations) {
   TempDir dir;
@@ -51,7 +51,7 @@ TEST(IbtFile, ErrorFormsFromRealFileOperations) {
                      testing_support::kWindowsNegativeSeek)},
   };
   for (const Case& c : cases) {
-    auto file = open_ibt_file(c.path, telemetry::OpenOptions{});
+    auto file = open_ibt_file(c.path, ibt::OpenOptions{});
     ASSERT_FALSE(file) << c.path;
     EXPECT_EQ(describe(file.error()), c.description) << c.path;
   }
@@ -75,7 +75,7 @@ TEST(IbtFile, ChannelLookupIsExactAndFirstWins) {
   fx.add_channel("  Gear ", VarType::Int);
   TempDir dir;
   fx.write(dir.file("r.ibt"));
-  auto file = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
+  auto file = open_ibt_file(dir.file("r.ibt"), ibt::OpenOptions{});
   ASSERT_TRUE(file);
   const VarHeader* speed = find_channel(file->channels, "Speed");
   ASSERT_NE(speed, nullptr);
@@ -125,7 +125,7 @@ TEST(IbtFile, ChannelThatDoesNotFitOrNegativeRecordLength) {
   fx.add_channel("Lat", VarType::Double, 4);
   fx.layout().record_length = 11;
   fx.write(dir.file("r.ibt"));
-  auto file = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
+  auto file = open_ibt_file(dir.file("r.ibt"), ibt::OpenOptions{});
   ASSERT_TRUE(file);
   EXPECT_TRUE(resolve_channel(*file, "Speed", ChannelRead::F32));
   EXPECT_TRUE(resolve_channel(*file, "Missing", ChannelRead::F64));
@@ -162,7 +162,7 @@ TEST(IbtFile, SessionTextAndRecordStart) {
   EXPECT_FALSE(read_record_at(*with_text, 2));  // past the last record
 
   // The lap tool takes data_offset as it stands: record 0 starts at position 0.
-  auto without = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
+  auto without = open_ibt_file(dir.file("r.ibt"), ibt::OpenOptions{});
   ASSERT_TRUE(without);
   EXPECT_TRUE(without->session_text.empty());
   EXPECT_EQ(*data_start(*without), 0u);
@@ -178,8 +178,8 @@ TEST(IbtFile, HugeLengthsFailWithoutAllocatingThem) {
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error().kind, Error::Kind::UnexpectedEof);
 
-  auto no_text = open_ibt_file(dir.file("r.ibt"),
-                               telemetry::OpenOptions{});  // channel table runs past the end
+  auto no_text =
+      open_ibt_file(dir.file("r.ibt"), ibt::OpenOptions{});  // channel table runs past the end
   ASSERT_FALSE(no_text);
   EXPECT_EQ(no_text.error().kind, Error::Kind::UnexpectedEof);
 
@@ -199,7 +199,7 @@ TEST(IbtFile, RecordsReadThroughTheBufferAcrossManyRecords) {
   fx.layout().record_length = 1000;  // records straddle the 8192-byte buffer
   for (int i = 0; i < 40; ++i) fx.add_record({{"Lap", i}});
   fx.write(dir.file("r.ibt"));
-  auto file = open_ibt_file(dir.file("r.ibt"), telemetry::OpenOptions{});
+  auto file = open_ibt_file(dir.file("r.ibt"), ibt::OpenOptions{});
   ASSERT_TRUE(file);
   const auto lap = *resolve_channel(*file, "Lap", ChannelRead::I32);
   for (int i = 3; i < 40; ++i) {

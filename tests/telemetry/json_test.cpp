@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/json.h"
+#include "ibt/json.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
+#include "ibt/error_text.h"
+#include "ibt/json_writer.h"
 #include "support/test_support.h"
-#include "telemetry/error_text.h"
-#include "telemetry/json_writer.h"
 
 namespace {
 
-using telemetry::json_text;
-using telemetry::JsonKey;
-using telemetry::JsonValue;
+using ibt::json_text;
+using ibt::JsonKey;
+using ibt::JsonValue;
 
 TEST(Json, BothFormsOfTheDocumentedExample) {
   JsonValue obj = JsonValue::object();
@@ -76,8 +76,8 @@ TEST(Json, PrettyFormOfEmptyContainers) {
 }
 
 TEST(Json, LongTextCrossesTheBufferInPieces) {
-  telemetry::StringSink sink;
-  telemetry::JsonWriter writer(sink, 2, 256);
+  ibt::StringSink sink;
+  ibt::JsonWriter writer(sink, 2, 256);
   JsonValue arr = JsonValue::array();
   const std::string long_text(1000, 'x');
   for (int i = 0; i < 50; ++i) arr.push_back(JsonValue::string(long_text + "\n"));
@@ -87,10 +87,10 @@ TEST(Json, LongTextCrossesTheBufferInPieces) {
 }
 
 /// A sink that fails after taking some bytes.
-class FailingSink : public telemetry::TextSink {
+class FailingSink : public ibt::TextSink {
  public:
-  telemetry::Result<void> write(std::string_view text) override {
-    if (++writes > 1) return telemetry::Failure(telemetry::os_error(28));
+  ibt::Result<void> write(std::string_view text) override {
+    if (++writes > 1) return ibt::Failure(ibt::os_error(28));
     taken += text.size();
     return {};
   }
@@ -100,14 +100,14 @@ class FailingSink : public telemetry::TextSink {
 
 TEST(Json, FirstSinkErrorIsReportedAndTheRestDropped) {
   FailingSink sink;
-  telemetry::JsonWriter writer(sink, 0, 256);
+  ibt::JsonWriter writer(sink, 0, 256);
   JsonValue arr = JsonValue::array();
   for (int i = 0; i < 1000; ++i) arr.push_back(JsonValue::uint(123456));
   writer.value(arr);
   auto r = writer.finish();
   ASSERT_FALSE(r);
   // The same code on Windows, where it means something else.
-  EXPECT_EQ(telemetry::describe(r.error()),
+  EXPECT_EQ(ibt::describe(r.error()),
             testing_support::os_error_text(
                 "Os { code: 28, kind: StorageFull, message: \"No space left on device\" }", 28));
   EXPECT_EQ(sink.writes, 2);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/json_writer.h"
+#include "ibt/json_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 #include <vector>
 
 #include "../../fuzz/writer_harness.h"
+#include "ibt/json.h"
 #include "runpick/sample_fields.h"
 #include "sesscan/sample_fields.h"
 #include "telemetry/assert.h"
-#include "telemetry/json.h"
 #include "telemetry/sample_table.h"
 
 namespace {
 
+using ibt::JsonKey;
+using ibt::JsonValue;
+using ibt::JsonWriter;
 using ibtfuzz::written_text;
-using telemetry::JsonKey;
-using telemetry::JsonValue;
-using telemetry::JsonWriter;
 
 /// The pieces joined (appended one by one: GCC 12 warns falsely about overlapping copies in
 /// chains of string additions).
@@ -139,20 +139,20 @@ TEST(JsonWriter, GeneratedTreesKeepTheFormsInStep) {
 /// buffer, has its rows claimed in the buffer at once.
 template <const auto& kFields>
 bool rows_fit_the_buffer(int indent, std::size_t buffer, int depth) {
-  telemetry::StringSink sink;
+  ibt::StringSink sink;
   JsonWriter writer(sink, indent, buffer);
   for (int i = 0; i < depth; ++i) writer.begin_array();
-  telemetry::SampleTableWriter table(writer, telemetry::sample_table_layout<kFields>);
+  ibt::SampleTableWriter table(writer, ibt::sample_table_layout<kFields>);
   return table.fast();
 }
 
 /// A sample table `depth` arrays deep, the arrays holding a number after it.
 template <const auto& kFields, class Row>
 std::string nested_table(const std::vector<Row>& rows, int indent, std::size_t buffer, int depth) {
-  telemetry::StringSink sink;
+  ibt::StringSink sink;
   JsonWriter writer(sink, indent, buffer);
   for (int i = 0; i < depth; ++i) writer.begin_array();
-  telemetry::write_sample_table<kFields>(writer, std::span<const Row>(rows));
+  ibt::write_sample_table<kFields>(writer, std::span<const Row>(rows));
   for (int i = 0; i < depth; ++i) {
     writer.uint(static_cast<std::uint64_t>(i));
     writer.end_array();
@@ -225,7 +225,7 @@ TEST(SampleTableWriter, RowsClaimedInTheBufferOrWrittenMemberByMemberGiveTheSame
 }  // namespace
 
 TEST(JsonWriter, AppendedTextIsAnItemOfTheOpenArray) {
-  telemetry::StringSink sink;
+  ibt::StringSink sink;
   JsonWriter writer(sink, 2, 256);
   writer.begin_array();
   writer.appended(writer.append_room(8));  // nothing appended: no item
@@ -241,7 +241,7 @@ TEST(JsonWriter, AppendedTextIsAnItemOfTheOpenArray) {
 
 // Misuse of the writer is caught where assertions are on (debug and sanitizer builds).
 TEST(JsonWriterDeathTest, MisuseIsCaught) {
-  if (!telemetry::detail::kAssertionsOn) GTEST_SKIP() << "assertions are off in this build";
+  if (!ibt::detail::kAssertionsOn) GTEST_SKIP() << "assertions are off in this build";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     const char* name;
@@ -305,7 +305,7 @@ TEST(JsonWriterDeathTest, MisuseIsCaught) {
     SCOPED_TRACE(c.name);
     EXPECT_DEATH(
         {
-          telemetry::StringSink sink;
+          ibt::StringSink sink;
           JsonWriter writer(sink, 2, 256);
           c.misuse(writer);
         },

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/lap_spans.h"
+#include "ibt/lap_spans.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace telemetry;
+using namespace ibt;
 using testing_support::IbtFixture;
 using testing_support::VarType;
 
@@ -33,7 +33,7 @@ std::vector<LapSpan> spans_of(const std::vector<Rec>& records, bool close_runnin
                    {"LapDistPct", r.pct}});
   }
   const std::string bytes = fx.bytes();
-  auto file = open_ibt_file(testing_support::memory_reader(bytes), telemetry::OpenOptions{});
+  auto file = open_ibt_file(testing_support::memory_reader(bytes), ibt::OpenOptions{});
   EXPECT_TRUE(file);
   LapBoundaryChannels ch{*resolve_channel(*file, "SessionTime", ChannelRead::F64),
                          *resolve_channel(*file, "Lap", ChannelRead::I32),

@@ -12,7 +12,7 @@
 
 namespace {
 
-using telemetry::round_half_away;
+using ibt::round_half_away;
 
 /// Same value and, for zeros and NaN, the same bits as the math library's rounding.
 template <class Float, class Bits>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/session_info.h"
+#include "ibt/session_info.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -345,4 +345,4 @@ TEST(ScanSectorBoundaries, TotalOrderPlacesNaNAndSignedZeros) {
 }
 
 }  // namespace
-}  // namespace telemetry
+}  // namespace ibt

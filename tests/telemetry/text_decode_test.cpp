@@ -9,7 +9,7 @@
 
 using namespace std::string_view_literals;
 
-namespace telemetry {
+namespace ibt {
 namespace {
 
 // U+FFFD in UTF-8; a macro so that it concatenates with neighbouring literals.
@@ -172,4 +172,4 @@ TEST(IsUnicodeWhiteSpace, BoundariesOfEachRange) {
 }
 
 }  // namespace
-}  // namespace telemetry
+}  // namespace ibt

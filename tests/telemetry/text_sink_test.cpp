@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/text_sink.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -11,6 +9,8 @@
 #include <cerrno>
 #include <string>
 #include <thread>
+
+#include "telemetry/console.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ TEST(FileSink, WritesInterruptedByASignalAreResumedWhereTheyStopped) {
   for (std::size_t i = 0; i < text.size(); ++i)
     text[i] = static_cast<char>('a' + i % 23 + i / 4093 % 3);
 
-  telemetry::Result<void> written;
+  ibt::Result<void> written;
   std::thread writer([&] {
-    telemetry::FileSink sink(fds[1]);
+    ibt::FileSink sink(fds[1]);
     written = sink.write(text);
     ::close(fds[1]);
   });
@@ -85,10 +85,10 @@ TEST(FileSink, FailedWritesReportTheSystemError) {
       {"a pipe without a reader", fds[1], EPIPE},
   };
   for (const Case& c : cases) {
-    telemetry::FileSink sink(c.fd);
+    ibt::FileSink sink(c.fd);
     const auto r = sink.write("text");
     ASSERT_FALSE(r) << c.desc;
-    EXPECT_EQ(r.error().kind, telemetry::Error::Kind::Os) << c.desc;
+    EXPECT_EQ(r.error().kind, ibt::Error::Kind::Os) << c.desc;
     EXPECT_EQ(r.error().code, c.code) << c.desc;
     EXPECT_TRUE(sink.write("")) << c.desc;  // nothing to write: no call, no error
   }

@@ -10,8 +10,8 @@
 
 namespace {
 
-using telemetry::cos_rounded;
-using telemetry::sin_rounded;
+using ibt::cos_rounded;
+using ibt::sin_rounded;
 
 std::uint64_t bits(double x) {
   return std::bit_cast<std::uint64_t>(x);

@@ -7,7 +7,7 @@
 
 namespace {
 
-using telemetry::windows_long_path;
+using ibt::windows_long_path;
 
 /// A folder name of n characters, to make paths longer than MAX_PATH.
 std::string folder(char c, std::size_t n) {

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "ibt/ibt_file.h"
+#include "ibt/lap_spans.h"
+#include "ibt/session_info.h"
 #include "support/test_support.h"
-#include "telemetry/ibt_file.h"
-#include "telemetry/lap_spans.h"
-#include "telemetry/session_info.h"
 
 namespace {
 
-using namespace telemetry;
+using namespace ibt;
 using testing_support::kWithSessionText;
 using testing_support::read_file;
 using testing_support::TempDir;
@@ -73,12 +73,12 @@ Trace read_trace(IbtFile& f) {
                       brake = h("Brake", ChannelRead::F32);
   Trace tr;
   const auto count = static_cast<std::uint64_t>(f.record_count);
-  auto records = telemetry::RecordStream::open(f, 0, count);
+  auto records = ibt::RecordStream::open(f, 0, count);
   EXPECT_TRUE(records);
   for (std::uint64_t i = 0; records && i < count; ++i) {
     auto next = records->next();
     if (!next) break;
-    const telemetry::RecordBytes record = *next;
+    const ibt::RecordBytes record = *next;
     tr.time.push_back(read_f64(record, t));
     tr.lap.push_back(read_i32(record, lap));
     tr.pct.push_back(read_f32(record, pct));
@@ -157,7 +157,7 @@ TEST(Ibtgen, HeaderChannelsAndSessionTextDescribeTheFile) {
   ASSERT_TRUE(dist);
   float longest = 0.0f;
   const auto count = static_cast<std::uint64_t>(f->record_count);
-  auto records = telemetry::RecordStream::open(*f, 0, count);
+  auto records = ibt::RecordStream::open(*f, 0, count);
   ASSERT_TRUE(records);
   for (std::uint64_t i = 0; i < count; ++i) {
     auto record = records->next();
@@ -172,7 +172,7 @@ TEST(Ibtgen, LapsAreValidAndTheirDeadReckonedPathCloses) {
   TempDir dir;
   const std::string path = dir.file("r.ibt");
   ASSERT_EQ(generate(dir, "--laps 2 --seed 5 --out " + path).status, 0);
-  auto f = open_ibt_file(path, telemetry::OpenOptions{});
+  auto f = open_ibt_file(path, ibt::OpenOptions{});
   ASSERT_TRUE(f);
   const Trace tr = read_trace(*f);
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "telemetry/error.h"
-#include "telemetry/error_text.h"
+#include "ibt/error.h"
+#include "ibt/error_text.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  const std::string text = telemetry::describe(telemetry::os_error(std::atoi(argv[1])));
+  const std::string text = ibt::describe(ibt::os_error(std::atoi(argv[1])));
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "car.h"
+#include "ibt/ibt_layout.h"
 #include "rng.h"
-#include "telemetry/ibt_layout.h"
 #include "track.h"
 
 namespace ibtgen {
 
-constexpr double kRecordRate = telemetry::kRecordsPerSecond;  // records per second
-constexpr double kDt = telemetry::kRecordInterval;            // seconds per record
+constexpr double kRecordRate = ibt::kRecordsPerSecond;  // records per second
+constexpr double kDt = ibt::kRecordInterval;            // seconds per record
 
 /// Everything fixed for one recording besides the plan: the place, the car and the conditions.
 struct World {

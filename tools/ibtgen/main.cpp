@@ -137,8 +137,7 @@ std::optional<std::string> parse_options(int argc, char** argv, Options& o) {
 
 /// A name as the recording stores it (windows-1252), as UTF-8 for the console.
 std::string to_utf8(const std::string& text) {
-  return telemetry::decode_ibt_text(
-      {reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+  return ibt::decode_ibt_text({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
 }
 
 /// The output file, written through one large buffer.

@@ -5,15 +5,15 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "telemetry/ibt_layout.h"
+#include "ibt/ibt_layout.h"
 
 namespace ibtwrite {
 namespace {
 
-namespace header = telemetry::ibt_header;
-namespace channel_header = telemetry::ibt_channel_header;
+namespace header = ibt::ibt_header;
+namespace channel_header = ibt::ibt_channel_header;
 constexpr auto kHeaderSize = static_cast<std::int32_t>(header::kSize);
-constexpr auto kDiskHeaderSize = static_cast<std::int32_t>(telemetry::ibt_disk_header::kSize);
+constexpr auto kDiskHeaderSize = static_cast<std::int32_t>(ibt::ibt_disk_header::kSize);
 constexpr auto kVarHeaderSize = static_cast<std::int32_t>(channel_header::kSize);
 
 void put_i32(std::string& out, std::size_t at, std::int32_t v) {
@@ -48,7 +48,7 @@ std::string encode_prefix(const IbtLayout& layout) {
   std::string out(static_cast<std::size_t>(o.data_offset), '\0');
   put_i32(out, header::kVersion, 2);
   put_i32(out, header::kStatus, 1);
-  put_i32(out, header::kTickRate, telemetry::kRecordsPerSecond);
+  put_i32(out, header::kTickRate, ibt::kRecordsPerSecond);
   put_i32(out, header::kSessionInfoUpdate, 0);
   put_i32(
       out, header::kSessionInfoLength,
@@ -63,7 +63,7 @@ std::string encode_prefix(const IbtLayout& layout) {
   put_i32(out, header::kRecordLength, layout.record_length);
   put_i32(out, header::kBufferTickCount, 0);
   put_i32(out, header::kDataOffset, layout.data_offset.value_or(o.data_offset));
-  put_i32(out, telemetry::ibt_disk_header::kRecordCount, layout.record_count.value_or(0));
+  put_i32(out, ibt::ibt_disk_header::kRecordCount, layout.record_count.value_or(0));
 
   for (std::size_t i = 0; i < layout.channels.size(); ++i) {
     const ChannelDef& c = layout.channels[i];

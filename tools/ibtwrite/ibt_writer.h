@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "telemetry/ibt_file.h"
+#include "ibt/ibt_file.h"
 
 namespace ibtwrite {
 
 /// The channel type codes, as the reader knows them.
-using VarType = telemetry::VarType;
+using VarType = ibt::VarType;
 
 /// Width in bytes of one element of a channel type.
 int type_width(VarType type);

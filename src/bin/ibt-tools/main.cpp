@@ -9,13 +9,13 @@
 
 #include "runpick/run.h"
 #include "sesscan/run.h"
-#include "telemetry/text_sink.h"
+#include "telemetry/console.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args = telemetry::platform::start_process(argc, argv);
-  telemetry::FileSink out(telemetry::platform::standard_output());
-  telemetry::FileSink err(telemetry::platform::standard_error());
-  const telemetry::Console console{out, err};
+  const std::vector<std::string> args = ibt::platform::start_process(argc, argv);
+  ibt::FileSink out(ibt::platform::standard_output());
+  ibt::FileSink err(ibt::platform::standard_error());
+  const ibt::Console console{out, err};
   std::string_view name = args.empty() ? std::string_view() : std::string_view(args[0]);
   if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) {
     name.remove_prefix(slash + 1);

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "sesscan/run.h"
-#include "telemetry/text_sink.h"
+#include "telemetry/console.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args = telemetry::platform::start_process(argc, argv);
-  telemetry::FileSink out(telemetry::platform::standard_output());
-  telemetry::FileSink err(telemetry::platform::standard_error());
-  return sesscan::run(args, telemetry::Console{out, err});
+  const std::vector<std::string> args = ibt::platform::start_process(argc, argv);
+  ibt::FileSink out(ibt::platform::standard_output());
+  ibt::FileSink err(ibt::platform::standard_error());
+  return sesscan::run(args, ibt::Console{out, err});
 }

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The byte layout of an IBT recording's headers, in one place for the reader, the fixture
-// writer and the tests that patch header fields. All fields are little-endian 32-bit integers.
+// The byte layout of an IBT recording's headers, in one place for the reader, writers of
+// recordings and tests that patch header fields, and the record rate every time is reckoned in.
+// All header fields are little-endian 32-bit integers.
+//
+//   std::int32_t record_length;  // of a header read into bytes
+//   std::memcpy(&record_length, bytes + ibt::ibt_header::kRecordLength, 4);
+//   double seconds = records / double(ibt::kRecordsPerSecond);
 
 #include <cstddef>
 #include <cstdint>
 
-namespace telemetry {
+namespace ibt {
 
 /// The main header at the start of the file.
 namespace ibt_header {
@@ -49,7 +54,4 @@ inline constexpr std::size_t kUnitSize = 32;
 inline constexpr int kRecordsPerSecond = 60;
 inline constexpr double kRecordInterval = 1.0 / 60.0;
 
-/// Standard gravity, in the 32-bit arithmetic of the lap summaries.
-inline constexpr float kGravity = 9.81f;
-
-}  // namespace telemetry
+}  // namespace ibt

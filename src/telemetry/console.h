@@ -1,34 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Destinations of text: standard output and error, an output file, or memory (tests).
+// The tools' console: standard output and error as text sinks, and the pair a run reports to.
 
-#include <string>
 #include <string_view>
 
+#include "ibt/result.h"
+#include "ibt/text_sink.h"
 #include "telemetry/platform.h"
-#include "telemetry/result.h"
 
-namespace telemetry {
-
-class TextSink {
- public:
-  virtual ~TextSink() = default;
-  /// Takes all of text or fails.
-  virtual Result<void> write(std::string_view text) = 0;
-};
-
-/// Collects text in memory.
-class StringSink : public TextSink {
- public:
-  Result<void> write(std::string_view text) override {
-    text_.append(text);
-    return {};
-  }
-  [[nodiscard]] const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
+namespace ibt {
 
 /// Writes to an open file or standard stream: a write of zero bytes is the WriteZero error, other
 /// failures the operating-system error.
@@ -50,4 +30,4 @@ struct Console {
   void message(std::string_view text) const { (void)err.write(text); }
 };
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -1,7 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Byte inputs (a file, or bytes in memory) behind an 8192-byte read buffer. Reads are exact: a
-// read that meets the end of the input first is UnexpectedEof; a seek empties the buffer.
+// Where a recording's bytes come from: a file by path, bytes in memory (a download, a test), or
+// an input of the caller's own (derive ByteInput), behind an 8192-byte read buffer. Reads are
+// exact: a read that meets the end of the input first is UnexpectedEof; a seek empties the buffer.
+// Open a recording from any of them with open_ibt_file (ibt_file.h).
+//
+//   std::vector<unsigned char> bytes = download();  // must outlive the reader
+//   auto file = ibt::open_ibt_file(ibt::BufferedReader(ibt::memory_input(bytes)),
+//                                  ibt::OpenOptions{});
+//
+//   auto reader = ibt::BufferedReader::open("session.ibt");
+//   if (!reader) return ibt::Failure(std::move(reader).error());
 
 #include <array>
 #include <cstddef>
@@ -14,10 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "telemetry/platform.h"
-#include "telemetry/result.h"
+#include "ibt/result.h"
 
-namespace telemetry {
+namespace ibt {
 
 /// Where the bytes of a recording come from.
 class ByteInput {
@@ -27,8 +35,13 @@ class ByteInput {
   virtual Result<std::size_t> read_some(unsigned char* dst, std::size_t n) = 0;
   /// Moves to an absolute position; a negative one is refused as the file system refuses it.
   virtual Result<void> seek(std::int64_t position) = 0;
-  /// The open file, or kNoFile for an input that is not a file.
-  [[nodiscard]] virtual platform::NativeFile native_file() const { return platform::kNoFile; }
+  /// Whether path names the file this input reads (the same device and file number, which links
+  /// of either kind share); false for an input that is not a file, or when either cannot be
+  /// examined. A tool uses it to refuse an output path that would overwrite its own input.
+  [[nodiscard]] virtual bool is_file_named(const std::string& path) const {
+    (void)path;
+    return false;
+  }
 };
 
 /// A file opened for reading by path. A FIFO without a writer does not block the open;
@@ -71,4 +84,4 @@ class BufferedReader {
   std::size_t end_ = 0;    // one past the last valid byte in buffer_
 };
 
-}  // namespace telemetry
+}  // namespace ibt

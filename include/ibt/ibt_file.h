@@ -1,7 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // An opened IBT recording: its header values, channel table, optional session text, and record
-// access through one buffered reader and one reused record buffer.
+// access through one buffered reader and one reused record buffer. Channels are resolved once by
+// name and then read from each record with the typed read of their kind.
+//
+//   auto file = ibt::open_ibt_file("session.ibt", ibt::OpenOptions{.read_session_text = true});
+//   if (!file) return ibt::Failure(std::move(file).error());
+//   auto speed = ibt::resolve_channel(*file, "Speed", ibt::ChannelRead::F32);
+//   if (!speed) return ibt::Failure(std::move(speed).error());
+//   auto records = ibt::RecordStream::open(*file, 0, file->record_count);
+//   if (!records) return ibt::Failure(std::move(records).error());
+//   for (std::int32_t i = 0; i < file->record_count; ++i) {
+//     auto record = records->next();
+//     if (!record) return ibt::Failure(std::move(record).error());
+//     use(ibt::read_f32(*record, *speed));  // m/s; 0 when the recording has no Speed
+//   }
 
 #include <array>
 #include <cstdint>
@@ -12,11 +25,11 @@
 #include <string_view>
 #include <vector>
 
-#include "telemetry/buffered_reader.h"
-#include "telemetry/ibt_layout.h"
-#include "telemetry/result.h"
+#include "ibt/buffered_reader.h"
+#include "ibt/ibt_layout.h"
+#include "ibt/result.h"
 
-namespace telemetry {
+namespace ibt {
 
 enum class VarType : std::int32_t {
   Char = 0,
@@ -195,4 +208,4 @@ inline bool read_bool(RecordBytes r, const ChannelHandle& h) {
   return false;
 }
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -7,19 +7,19 @@
 // One implementation on every compiler and standard library (g++, clang, mingw-w64, the fuzz
 // build), shaped like std::expected<T, Error> so that code reads the same:
 //
-//   telemetry::Result<int> parse(std::string_view text);
+//   ibt::Result<int> parse(std::string_view text);
 //
 //   auto n = parse(text);
-//   if (!n) return telemetry::Failure(std::move(n).error());  // or: IBT_TRY(step());
+//   if (!n) return ibt::Failure(std::move(n).error());  // or: IBT_TRY(step());
 //   use(*n);
 
 #include <type_traits>
 #include <utility>
 #include <variant>
 
-#include "telemetry/error.h"
+#include "ibt/error.h"
 
-namespace telemetry {
+namespace ibt {
 
 /// Wraps an Error so that it converts into any Result.
 struct Failure {
@@ -82,12 +82,12 @@ class [[nodiscard]] Result<void> {
 };
 
 /// Returns the error of a failed Result from the enclosing function, unchanged.
-#define IBT_TRY(expr)                                                  \
-  do {                                                                 \
-    auto ibt_try_result_ = (expr);                                     \
-    if (!ibt_try_result_) {                                            \
-      return ::telemetry::Failure(std::move(ibt_try_result_).error()); \
-    }                                                                  \
+#define IBT_TRY(expr)                                            \
+  do {                                                           \
+    auto ibt_try_result_ = (expr);                               \
+    if (!ibt_try_result_) {                                      \
+      return ::ibt::Failure(std::move(ibt_try_result_).error()); \
+    }                                                            \
   } while (false)
 
-}  // namespace telemetry
+}  // namespace ibt

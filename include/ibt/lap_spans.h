@@ -1,16 +1,26 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // Cuts a recording into laps: a span closes wherever the lap counter changes or the lap
-// distance wraps past the line.
+// distance wraps past the line. detect_lap_spans gives the spans of the whole recording;
+// pass_laps hands each lap's records to a client as the lap closes, in one pass over the file.
+//
+//   ibt::LapBoundaryChannels channels;
+//   channels.session_time = *ibt::resolve_channel(*file, "SessionTime", ibt::ChannelRead::F64);
+//   channels.lap = *ibt::resolve_channel(*file, "Lap", ibt::ChannelRead::I32);
+//   channels.lap_dist_pct = *ibt::resolve_channel(*file, "LapDistPct", ibt::ChannelRead::F32);
+//   auto spans = ibt::detect_lap_spans(*file, channels, true);  // (check each Result)
+//   for (const ibt::LapSpan& span : *spans) {
+//     if (ibt::span_is_valid(span)) use(span.lap_number, ibt::span_duration(span));
+//   }
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "telemetry/ibt_file.h"
-#include "telemetry/result.h"
+#include "ibt/ibt_file.h"
+#include "ibt/result.h"
 
-namespace telemetry {
+namespace ibt {
 
 struct LapSpan {
   double start_time = 0.0;  // seconds; 0.0 for the first span of a recording
@@ -107,12 +117,7 @@ Result<void> pass_laps(IbtFile& file, const LapBoundaryChannels& channels,
 
 /// The spans of the whole recording in file order. With close_running_lap, the lap still
 /// running at the end becomes a span as well.
-///
-///   auto file = telemetry::open_ibt_file("session.ibt", telemetry::OpenOptions{});
-///   telemetry::LapBoundaryChannels channels{...};  // resolve_channel for the three channels
-///   auto spans = telemetry::detect_lap_spans(*file, channels, true);
-///   for (const telemetry::LapSpan& span : *spans) use(span.lap_number, span_duration(span));
 Result<std::vector<LapSpan>> detect_lap_spans(IbtFile& file, const LapBoundaryChannels& channels,
                                               bool close_running_lap);
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -2,7 +2,19 @@
 #pragma once
 // Writes JSON text into a sink through one buffer. The indent decides the form: 0 gives the
 // compact form (no whitespace at all), 2 the pretty form (each member and element on its own
-// line). Whitespace is decided in one place, before each value.
+// line). Whitespace is decided in one place, before each value. Numbers are written in their
+// shortest round-trip form. A write error of the sink stops the writing and is reported by
+// finish.
+//
+//   ibt::StringSink sink;
+//   ibt::JsonWriter json(sink, 2);
+//   json.begin_object();
+//   json.key("track");
+//   json.string("Circuit");
+//   json.key("laps");
+//   json.value(laps);  // a JsonValue tree (json.h)
+//   json.end_object();
+//   if (auto done = json.finish(); !done) return done;
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +24,11 @@
 #include <string_view>
 #include <vector>
 
-#include "telemetry/json.h"
-#include "telemetry/result.h"
-#include "telemetry/text_sink.h"
+#include "ibt/json.h"
+#include "ibt/result.h"
+#include "ibt/text_sink.h"
 
-namespace telemetry {
+namespace ibt {
 
 class JsonWriter {
  public:
@@ -118,4 +130,4 @@ class JsonWriter {
 /// The whole text of a tree in one string (tests and small documents).
 std::string json_text(const JsonValue& v, int indent);
 
-}  // namespace telemetry
+}  // namespace ibt

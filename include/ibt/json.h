@@ -3,7 +3,14 @@
 // The in-memory JSON document. Objects keep their members in ascending byte order of the keys
 // (adding a present key replaces its value), so insertion order never shows in the text.
 // A value is 16 bytes; member names are views of text that outlives the tree (string literals,
-// or names interned with JsonKey::intern), so fixed names are never copied per object.
+// or names interned with JsonKey::intern), so fixed names are never copied per object. Write a
+// tree with JsonWriter::value (json_writer.h).
+//
+//   ibt::JsonValue lap = ibt::JsonValue::object();
+//   lap.set("lap", ibt::JsonValue::sint(3));
+//   lap.set("time", ibt::JsonValue::f64(92.417));
+//   ibt::JsonValue laps = ibt::JsonValue::array();
+//   laps.push_back(std::move(lap));
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-namespace telemetry {
+namespace ibt {
 
 class JsonWriter;
 
@@ -110,4 +117,4 @@ struct JsonMember {
   JsonValue value;
 };
 
-}  // namespace telemetry
+}  // namespace ibt

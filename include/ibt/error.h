@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The one error type of the toolkit. Every fallible step returns it unchanged to the run driver,
-// which prints "Error: " + describe(error) (error_text.h) and exits with status 1.
+// The one error type of the library: what every Result (result.h) holds when a step fails. Its
+// kind says what went wrong; an operating-system error carries the system's code with the
+// numbering it belongs to. describe (error_text.h) gives the text the tools print.
+//
+//   auto file = ibt::open_ibt_file(path, ibt::OpenOptions{});
+//   if (!file && file.error().kind == ibt::Error::Kind::UnexpectedEof) {
+//     // the recording is cut short
+//   }
 
 #include <cstdint>
 #include <string>
 
-namespace telemetry {
+namespace ibt {
 
 /// Whose numbering an operating-system error code follows: the same number means another error
 /// on another system.
@@ -16,9 +22,6 @@ enum class ErrorCategory : std::uint8_t {
   WindowsError,  // a Windows system error code (GetLastError)
   WasiErrno,     // errno of the WebAssembly system interface
 };
-
-/// How a lap-number argument fails to be a signed 32-bit decimal integer.
-enum class ParseIntKind : std::uint8_t { Empty, InvalidDigit, PosOverflow, NegOverflow };
 
 struct Error {
   enum class Kind : std::uint8_t {
@@ -35,7 +38,8 @@ struct Error {
     /// A write error met while a document was being streamed into its output file; code is the
     /// system's error number, or 0 for a write of zero bytes.
     StreamedWrite,
-    /// A lap-number argument that is not a signed 32-bit decimal integer.
+    /// An argument that is not a signed 32-bit decimal integer; message is how it fails:
+    /// Empty, InvalidDigit, PosOverflow or NegOverflow.
     ParseInt,
   };
 
@@ -43,8 +47,7 @@ struct Error {
   /// Os and StreamedWrite: the category of code.
   ErrorCategory category = ErrorCategory::None;
   int code = 0;
-  ParseIntKind parse_int = ParseIntKind::Empty;
-  std::string message;  // InvalidData and InvalidInput
+  std::string message;  // InvalidData, InvalidInput and ParseInt
 };
 
 /// The operating-system error for an error number of the system the program runs on.
@@ -58,9 +61,9 @@ Error invalid_data(std::string message);
 /// "Error { kind: InvalidInput, message: \"{message}\" }".
 Error invalid_input(std::string message);
 /// "ParseIntError { kind: {kind} }".
-Error parse_int_error(ParseIntKind kind);
+Error parse_int_error(std::string kind);
 /// The streamed-output form of a write error (operating-system or write-zero) met while a
 /// document was being written into a file.
 Error streamed_write_error(const Error& cause);
 
-}  // namespace telemetry
+}  // namespace ibt

@@ -3,14 +3,14 @@
 // The text of an error as the tools print it after "Error: " (the form users and scripts match),
 // shared by every front end that reports an Error.
 //
-//   auto file = telemetry::open_ibt_file(path, telemetry::OpenOptions{});
-//   if (!file) std::fprintf(stderr, "Error: %s\n", telemetry::describe(file.error()).c_str());
+//   auto file = ibt::open_ibt_file(path, ibt::OpenOptions{});
+//   if (!file) std::fprintf(stderr, "Error: %s\n", ibt::describe(file.error()).c_str());
 
 #include <string>
 
-#include "telemetry/error.h"
+#include "ibt/error.h"
 
-namespace telemetry {
+namespace ibt {
 
 /// "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }",
 /// "Error { kind: InvalidData, message: \"...\" }", "ParseIntError { kind: Empty }", ...
@@ -22,4 +22,4 @@ const char* os_error_kind(const Error& error);
 /// The system's description of an operating-system error, without white space at its end.
 std::string os_error_message(const Error& error);
 
-}  // namespace telemetry
+}  // namespace ibt

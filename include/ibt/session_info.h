@@ -2,13 +2,18 @@
 #pragma once
 // The values of the session-information text that describe a session: a line-by-line scan with
 // prefix tests on trimmed lines (the text is not parsed as a structured document).
+//
+//   auto file = ibt::open_ibt_file(path, ibt::OpenOptions{.read_session_text = true});
+//   if (!file) return ibt::Failure(std::move(file).error());
+//   ibt::SessionMeta meta = ibt::parse_session_meta(file->session_text);
+//   use(meta.track_name, meta.track_length_km, meta.sector_boundaries);
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace telemetry {
+namespace ibt {
 
 struct SessionMeta {
   std::string track_name;
@@ -41,4 +46,4 @@ std::int32_t parse_i32_or_zero(std::string_view value);
 /// The second pass: every "SectorStartPct:" value of the "Sectors:" sections, sorted ascending.
 std::vector<float> scan_sector_boundaries(std::string_view text);
 
-}  // namespace telemetry
+}  // namespace ibt

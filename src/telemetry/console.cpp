@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "telemetry/text_sink.h"
+#include "telemetry/console.h"
 
-namespace telemetry {
+namespace ibt {
 
 Result<void> FileSink::write(std::string_view text) {
   while (!text.empty()) {
@@ -13,4 +13,4 @@ Result<void> FileSink::write(std::string_view text) {
   return {};
 }
 
-}  // namespace telemetry
+}  // namespace ibt
