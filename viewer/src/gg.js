@@ -54,6 +54,35 @@ export class GgDiagram {
     container.append(this.el);
   }
 
+  /** The circles of whole g up to `limit` and the axes, drawn once for each limit. */
+  grid(limit) {
+    this.grids ??= new Map();
+    if (!this.grids.has(limit)) {
+      const canvas = h('canvas', { width: SIZE, height: SIZE });
+      const ctx = canvas.getContext('2d');
+      const mid = SIZE / 2;
+      const k = (SIZE / 2 - 14) / limit;
+      ctx.strokeStyle = '#ccc';
+      ctx.fillStyle = '#888';
+      ctx.font = '10px sans-serif';
+      ctx.lineWidth = 1;
+      for (let g = 1; g <= limit; g++) {
+        ctx.beginPath();
+        ctx.arc(mid, mid, g * k, 0, Math.PI * 2);
+        ctx.stroke();
+        ctx.fillText(`${g} g`, mid + g * k * 0.71 + 2, mid - g * k * 0.71 - 2);
+      }
+      ctx.beginPath();
+      ctx.moveTo(0, mid);
+      ctx.lineTo(SIZE, mid);
+      ctx.moveTo(mid, 0);
+      ctx.lineTo(mid, SIZE);
+      ctx.stroke();
+      this.grids.set(limit, canvas);
+    }
+    return this.grids.get(limit);
+  }
+
   /**
    * @param {{main: object, compare: object|null, range: [number, number]|null}} data chart laps
    *   (their `cols.column('la'|'lo')` in g) and the stretch in view (chart distance units)
@@ -69,22 +98,7 @@ export class GgDiagram {
     const limit = Math.ceil(Math.max(1, ...laps.map(({ lap }) => largest(lap.cols))));
     const mid = SIZE / 2;
     const k = (SIZE / 2 - 14) / limit;
-    ctx.strokeStyle = '#ccc';
-    ctx.fillStyle = '#888';
-    ctx.font = '10px sans-serif';
-    ctx.lineWidth = 1;
-    for (let g = 1; g <= limit; g++) {
-      ctx.beginPath();
-      ctx.arc(mid, mid, g * k, 0, Math.PI * 2);
-      ctx.stroke();
-      ctx.fillText(`${g} g`, mid + g * k * 0.71 + 2, mid - g * k * 0.71 - 2);
-    }
-    ctx.beginPath();
-    ctx.moveTo(0, mid);
-    ctx.lineTo(SIZE, mid);
-    ctx.moveTo(mid, 0);
-    ctx.lineTo(mid, SIZE);
-    ctx.stroke();
+    ctx.drawImage(this.grid(limit), 0, 0);
     const counts = [];
     const pointsCtx = this.points.getContext('2d');
     for (const { lap, color, role } of laps) {
