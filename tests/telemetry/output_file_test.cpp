@@ -117,6 +117,7 @@ TEST_F(NamesInputFile, TheSameFileByAnyNameButNoOtherFile) {
   EXPECT_FALSE(testing_support::file_exists(dir_.file("new.json")));
 }
 
+// The Windows build's standard library makes no symbolic links: there this is skipped.
 TEST_F(NamesInputFile, ThroughASymbolicLink) {
   std::error_code ec;
   std::filesystem::create_symlink(utf8_path(recording_), utf8_path(dir_.file("link.json")), ec);
