@@ -162,9 +162,11 @@ std::vector<Values> decode_all(const std::string& bytes) {
   if (!file) return decoded;
   auto handles = ibt::resolve_channels(*file, kChannels);
   EXPECT_TRUE(handles) << ibt::describe(handles.error());
+  if (!handles) return decoded;
   EXPECT_FALSE((*handles)[ibt::channel_index(kChannels, "Clutch")].present());
   auto records = ibt::RecordStream::open(*file, 0, static_cast<std::uint64_t>(file->record_count));
   EXPECT_TRUE(records);
+  if (!records) return decoded;
   for (std::int32_t i = 0; i < file->record_count; ++i) {
     auto record = records->next();
     EXPECT_TRUE(record) << ibt::describe(record.error());
