@@ -5,14 +5,30 @@
 #include <cmath>
 
 namespace ibtgen {
+namespace {
+
+// Power gives acceleration power / (mass * speed); below this speed the tyres' traction limits
+// it anyway, and the division stays finite.
+constexpr double kMinPowerSpeed = 1.0;  // m/s
+// The top speed is found by halving this bracket until it is exact to the last bit.
+constexpr double kSlowestTop = 1.0, kFastestTop = 200.0;  // m/s
+constexpr int kTopSpeedHalvings = 60;
+// The top gear reaches the redline a little above the top speed, so that the car is not held at
+// the limiter on a long straight.
+constexpr double kTopGearMargin = 1.04;
+// The gear ratios step geometrically from the first to the top gear along this power of the gear
+// number: below 1, the steps between the upper gears are closer than between the lower ones.
+constexpr double kGearSpacing = 0.85;
+
+}  // namespace
 
 double CarModel::drive_accel(double v) const {
-  return std::min(traction, power_to_mass / std::max(v, 1.0));
+  return std::min(traction, power_to_mass / std::max(v, kMinPowerSpeed));
 }
 
 double CarModel::top_speed() const {
-  double lo = 1.0, hi = 200.0;
-  for (int i = 0; i < 60; ++i) {
+  double lo = kSlowestTop, hi = kFastestTop;
+  for (int i = 0; i < kTopSpeedHalvings; ++i) {
     const double mid = 0.5 * (lo + hi);
     (drive_accel(mid) > resistance(mid) ? lo : hi) = mid;
   }
@@ -21,9 +37,9 @@ double CarModel::top_speed() const {
 
 std::vector<double> CarModel::gear_rpm_per_speed() const {
   std::vector<double> out(static_cast<std::size_t>(gears) + 1, 0.0);
-  const double top = top_speed() * 1.04;
+  const double top = top_speed() * kTopGearMargin;
   for (int g = 1; g <= gears; ++g) {
-    const double f = std::pow(static_cast<double>(g - 1) / (gears - 1), 0.85);
+    const double f = std::pow(static_cast<double>(g - 1) / (gears - 1), kGearSpacing);
     out[static_cast<std::size_t>(g)] =
         redline / (first_gear_top * std::pow(top / first_gear_top, f));
   }

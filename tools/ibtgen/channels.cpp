@@ -77,6 +77,12 @@ constexpr const char* kCharQuantities[] = {"Ch", "Code", "Sel"};
 constexpr const char* kSuffixes[] = {"",  "",  "",  "LF",  "RF",  "LR",  "RR",  "1",   "2",
                                      "3", "F", "R", "Avg", "Max", "Min", "Raw", "Filt"};
 constexpr int kLinkable = 10;  // driving values a filler may follow (see linked_source)
+// The elements of a linked array follow their driving value each this much more than the one
+// before; a noise channel wobbles by this share of its scale.
+constexpr double kLinkedElementStep = 0.05;
+constexpr double kNoiseShare = 0.05;
+// The draw that decides a constant bool, apart from the draws of the elements' values (0 to 7).
+constexpr std::uint64_t kBoolDraw = 99;
 
 }  // namespace
 
@@ -383,7 +389,7 @@ void ChannelSet::prepare(ibtwrite::RecordBuffer& rec) const {
     const ChannelDef& d = defs_[f.def];
     for (int e = 0; e < d.count; ++e) {
       double v = f.base + f.scale * hash_signed(f.key, static_cast<std::uint64_t>(e));
-      if (d.type == VarType::Bool) v = hash01(f.key, 99) < f.base ? 1.0 : 0.0;
+      if (d.type == VarType::Bool) v = hash01(f.key, kBoolDraw) < f.base ? 1.0 : 0.0;
       if (d.type == VarType::Bitfield) v = f.base;
       if (d.type == VarType::Int || d.type == VarType::Char) v = std::round(std::abs(v));
       rec.set(d, v, e);
@@ -405,15 +411,15 @@ void ChannelSet::fill(const Sample& s, ibtwrite::RecordBuffer& rec) const {
         case Behaviour::Constant:
           break;
         case Behaviour::Linked:
-          v = d.type == VarType::Bool
-                  ? (linked_source(s, f.source, e) > f.base ? 1.0 : 0.0)
-                  : f.base + f.scale * linked_source(s, f.source, e) * (1.0 + 0.05 * e);
+          v = d.type == VarType::Bool ? (linked_source(s, f.source, e) > f.base ? 1.0 : 0.0)
+                                      : f.base + f.scale * linked_source(s, f.source, e) *
+                                                     (1.0 + kLinkedElementStep * e);
           break;
         case Behaviour::Drift:
           v = f.base + f.scale * smooth_noise(key, t / f.period);
           break;
         case Behaviour::Noise:
-          v = f.base + 0.05 * f.scale * hash_signed(key, idx);
+          v = f.base + kNoiseShare * f.scale * hash_signed(key, idx);
           break;
         case Behaviour::Counter:
           v = std::floor(static_cast<double>(s.index) / f.period) + f.base;

@@ -10,19 +10,214 @@ namespace ibtgen {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kEarthRadius = 6371000.0;
-constexpr double kScrub = 0.04;       // cornering drag per m/s^2 of lateral acceleration
-constexpr double kPitAccel = 4.5;     // acceleration in the pit lane, m/s^2
-constexpr double kLaunchAccel = 5.0;  // acceleration away from the box, m/s^2
-constexpr double kPitDecel = 6.5;     // braking in the pit lane and into the box, m/s^2
+constexpr double kEarthRadius = 6371000.0;  // m
+
+// The driver and the conditions, drawn once per recording.
+constexpr Interval kSkill{0.94, 0.995};         // share of the car's grip used on a good lap
+constexpr Interval kConsistency{0.002, 0.008};  // lap-to-lap spread of that share
+constexpr Interval kAirTemp{8.0, 34.0};         // C
+constexpr Interval kTrackOverAir{2.0, 22.0};    // C the track surface is warmer than the air
+constexpr int kTractionControlMin = 1, kTractionControlMax = 8;  // the driver's setting
+
+// The plan of a run.
+constexpr Interval kStartWait{3.0, 10.0};  // s in the box before driving off
+constexpr Interval kEndWait{3.0, 8.0};     // s in the box after an in-lap
+constexpr Interval kCutOff{0.25, 0.8};     // share of the last lap driven when a lap run ends
+// Minute runs plan this many laps more than could be driven in the time at top speed, so that
+// the plan always outlasts the recording.
+constexpr int kSpareLaps = 3;
+// A minute run with an in-lap first rules out the laps that cannot end in the box in time: an
+// in-lap takes at most 13/10 of a lap's records and 10 s more, and ends 3 s before the recording.
+// The lap chosen then must leave the car standing in the box for 2 s.
+constexpr std::int64_t kInLapTenths = 13;
+constexpr std::int64_t kInLapExtraRecords = 600;
+constexpr std::int64_t kInLapEndRecords = 180;
+constexpr std::int64_t kStandingRecords = 120;
+
+// Flying laps: full throttle, the upshift point and the pace drawn per lap, and the first flying
+// lap a little slower.
+constexpr Interval kFlyingBrakePeak{0.86, 0.99};
+constexpr Interval kFlyingShift{0.95, 0.985};
+constexpr int kFirstFlyingLap = 2;
+constexpr double kFirstFlyingPace = 0.992;
+// How the driver takes a lap that is not a flying lap. Pace is the share of the grip used (of the
+// driver's skill), throttle the largest throttle, shift the upshift point as a share of the
+// redline, and the brake range the pedal used for the braking into each corner.
+struct LapEffort {
+  double pace;
+  double throttle;
+  double shift;
+  Interval brake_peak;
+};
+constexpr LapEffort kToLineEffort{0.8, 0.7, 0.8, kFlyingBrakePeak};
+constexpr LapEffort kOutLapEffort{0.9, 0.92, 0.9, {0.7, 0.85}};
+constexpr LapEffort kInLapEffort{0.84, 0.62, 0.72, {0.5, 0.7}};
+// Per corner of a lap: the grip share spreads a little around the lap's pace; some corners see
+// the wheels lock readily, some a kerb struck at the apex.
+constexpr double kCornerGripSpread = 0.006;  // standard deviation
+constexpr double kCornerGripMax = 1.01;
+constexpr double kAbsProneChance = 0.45;
+constexpr Interval kAbsTendency{0.2, 1.0};
+constexpr double kKerbChance = 0.5;
+constexpr Interval kKerbStrike{1.5, 5.0};  // m/s^2 of vertical acceleration
+// A mistake on a flying lap at one corner: locked up on full brake pedal, and ran wide.
+constexpr double kMistakeChance = 0.07;
+constexpr double kMistakeGrip = 0.9;  // multiplies the corner's grip share
+constexpr double kMistakeBrake = 1.0;
+constexpr double kMistakeAbsTendency = 1.5;
+
+// The target speed.
+constexpr double kScrub = 0.04;        // cornering drag per m/s^2 of lateral acceleration
+constexpr double kPitAccel = 4.5;      // acceleration in the pit lane, m/s^2
+constexpr double kLaunchAccel = 5.0;   // acceleration away from the box, m/s^2
+constexpr double kLaunchSpeed = 12.0;  // m/s up to which kLaunchAccel limits the start
+constexpr double kPitDecel = 6.5;      // braking in the pit lane and into the box, m/s^2
+// Share of the grip always left for braking or driving, however hard the car corners (squared).
+constexpr double kMinGripLeftSquared = 0.04;
+// A curve limits the speed only where its curvature exceeds what the downforce alone holds at
+// any speed by more than this, 1/m; the margin keeps the division clear of zero.
+constexpr double kCurvatureMargin = 1e-9;
+
+// Following the target speed.
 // How fast the driver changes the acceleration, m/s^3: releasing the brake is quicker than
 // squeezing the throttle, and braking comes on quickest.
 constexpr double kThrottleJerk = 45.0;
 constexpr double kBrakeReleaseJerk = 120.0;
 constexpr double kBrakeJerk = 350.0;
-constexpr std::int64_t kRevRecords = 30;         // records of rising revs before driving off
+constexpr double kLookAheadTime = 0.12;  // s of travel at which the target speed is read
+constexpr double kMinLookAhead = 0.3;    // m
+constexpr double kWobbleSpeed = 1.0;     // m/s above which the acceleration wobbles
+constexpr double kStopWindow = 30.0;     // m before the box in which the car may stop
+constexpr double kStoppedSpeed = 0.05;   // m/s below which the car has stopped
+
+// Driving away from the box.
+constexpr Interval kGpsFixDelay{1.5, 4.5};    // s until the receiver has a fix
+constexpr Interval kLaunchRevs{0.45, 0.6};    // share of the redline held before the clutch bites
+constexpr Interval kClutchRelease{0.7, 1.3};  // s to let the clutch out
+constexpr Interval kBrakeHold{0.3, 0.42};     // pedal held while stopped in the box
+constexpr double kLaunchThrottle = 0.4;       // least throttle while driving off
+constexpr double kLaunchThrottleExtra = 0.3;  // s it stays after the clutch is out
+constexpr std::int64_t kRevRecords = 30;      // records of rising revs before driving off
 constexpr std::int64_t kStopClutchRecords = 36;  // records the clutch stays in after stopping
-constexpr double kShiftClutchDecay = 0.45;       // share of the shift's clutch left per record
+
+// Pedals.
+constexpr double kResistanceSpeed = 0.1;  // m/s from which drag and rolling resistance count
+constexpr double kBrakeDeadBand = 0.02;   // pedal below this reads as released
+constexpr double kThrottleDeadBand = 0.01;
+
+// Gearbox, clutch and engine.
+constexpr double kUpshiftThrottle = 0.3;   // least throttle for an upshift
+constexpr double kUpshiftInterval = 0.25;  // s since the last shift
+constexpr Interval kUpshiftClutch{0.5, 1.0};
+constexpr double kDownshiftInterval = 0.16;  // s since the last shift
+constexpr double kDownshiftRevs = 0.87;      // share of the redline the lower gear must stay below
+constexpr double kDownshiftBrake = 0.05;     // pedal that calls for a downshift
+constexpr double kLugRevs = 0.42;  // share of the redline below which the driver shifts down
+constexpr Interval kDownshiftClutch{0.4, 0.9};
+constexpr double kShiftClutchDecay = 0.45;  // share of the shift's clutch left per record
+constexpr double kShiftClutchGone = 0.02;   // a shift's clutch below this is let out at once
+constexpr double kClutchIn = 0.999;         // clutch pedal from which the engine only idles
+constexpr double kMinDrivingRevs = 1.02;    // driving, the engine turns at least this times idle
+constexpr double kLimiterOverrun = 30.0;    // rpm the revs may pass the redline by
+constexpr double kCoastInSpeed = 4.0;       // m/s below which the clutch goes in before the box
+constexpr double kCoastInWindow = 40.0;     // m before the box
+
+// ABS: short bursts under hard braking at speed.
+constexpr double kAbsBrake = 0.7;    // pedal above which the wheels may lock
+constexpr double kAbsSpeed = 12.0;   // m/s
+constexpr double kAbsChance = 0.05;  // per record, at an ABS tendency of 1
+constexpr int kAbsBurstMax = 4;      // further records of a burst
+
+// DRS.
+constexpr int kDrsClosed = 0, kDrsApproaching = 1, kDrsAvailable = 2, kDrsOpen = 3;  // status
+constexpr double kDrsWarning = 150.0;        // m before a zone where its approach is shown
+constexpr Interval kDrsReaction{0.15, 0.6};  // s from entering a zone to opening
+constexpr double kDrsCloseBrake = 0.05;      // pedal that closes the flap
+
+// Body motion and steering.
+constexpr double kKerbReach = 3.0;            // m from the apex where a kerb is struck
+constexpr double kKerbReachPerRadius = 0.04;  // m per m of the corner's radius, beyond that
+constexpr double kKerbWavelength = 1.8;       // m
+constexpr double kSteerSpeed = 2.0;           // m/s above which the steering follows the path
+constexpr double kUndersteer = 0.0016;  // road-wheel angle per m/s^2 of lateral acceleration, rad
+constexpr double kPitchPerAccel = -0.0013;   // rad per m/s^2 of longitudinal acceleration
+constexpr double kRollPerLateral = -0.0022;  // rad per m/s^2 of lateral acceleration
+
+// Tyres: heat from the share of the grip in use, cooled by the air and the track; wear with the
+// heat. Temperatures in C, rates per second.
+namespace tyre {
+constexpr Interval kWarmth{15.0, 35.0};        // C above the track leaving the box (blankets)
+constexpr Interval kWarmthSpread{-2.0, 2.0};   // C between the four tyres
+constexpr Interval kWearRate{0.7e-5, 1.5e-5};  // wear per C of heat
+constexpr double kCornering = 3.2;             // C/s on the outer tyres at the full lateral grip
+constexpr double kInnerShare = 0.35;           // of that on the inner tyres
+struct Axle {
+  double braking;  // C/s at full brake pedal
+  double driving;  // C/s at the full traction
+};
+constexpr Axle kFront{1.6, 0.15};
+constexpr Axle kRear{0.8, 1.6};
+constexpr double kRolling = 0.009;      // C/s per m/s
+constexpr double kCooling = 0.012;      // share of the lead over the track lost per second
+constexpr double kAirCooling = 0.0003;  // more per m/s
+}  // namespace tyre
+
+// Fuel: the load at the start covers the run at about half the full-throttle rate, with a margin
+// and a reserve.
+namespace fuel {
+constexpr double kAverageSpeed = 0.55;  // share of the top speed, to estimate the driving time
+constexpr double kAverageRate = 0.5;    // share of the rate at full throttle and the redline
+constexpr Interval kMargin{1.05, 1.25};
+constexpr Interval kReserve{2.0, 6.0};      // l
+constexpr double kMin = 5.0, kMax = 140.0;  // l
+constexpr double kIdleShare = 0.06;  // of the full rate used without throttle (at the same rpm)
+constexpr double kThrottleShare = 0.94;
+}  // namespace fuel
+
+// Noise on the values the car reports, and the smooth wanders (rates: new values per second).
+namespace noise {
+constexpr double kAccelWobble = 0.12;  // m/s^2 on the driver's acceleration
+constexpr double kAccelWobbleRate = 3.0;
+constexpr double kYaw = 4e-5;  // rad
+constexpr double kThrottle = 0.003;
+constexpr double kBrake = 0.01;  // share of the pedal
+constexpr double kBrakeHold = 0.008;
+constexpr double kIdle = 0.012;      // share of the idle revs
+constexpr double kRpm = 0.0015;      // share of the revs
+constexpr double kRoad = 0.12;       // m/s^2 vertical
+constexpr double kRoadSwell = 0.06;  // m/s^2 vertical
+constexpr double kRoadSwellRate = 5.0;
+constexpr double kSteerWander = 0.004;  // rad
+constexpr double kSteerWanderRate = 1.3;
+constexpr double kSteer = 0.0015;     // rad
+constexpr double kLatAccel = 0.12;    // m/s^2
+constexpr double kLongAccel = 0.1;    // m/s^2
+constexpr double kAttitude = 0.0006;  // rad of pitch and of roll
+constexpr double kTyreTemp = 0.05;    // C
+constexpr double kGpsWander = 0.25;   // m
+constexpr double kGpsWanderRate = 0.7;
+}  // namespace noise
+
+// Keys of the independent noise streams, xor-ed into the recording's noise key.
+namespace stream {
+constexpr std::uint64_t kYaw = 1;
+constexpr std::uint64_t kThrottle = 2;
+constexpr std::uint64_t kBrake = 3;
+constexpr std::uint64_t kIdle = 4;
+constexpr std::uint64_t kRpm = 5;
+constexpr std::uint64_t kRoad = 6;
+constexpr std::uint64_t kRoadSwell = 7;
+constexpr std::uint64_t kSteerWander = 8;
+constexpr std::uint64_t kSteer = 9;
+constexpr std::uint64_t kLatAccel = 10;
+constexpr std::uint64_t kAccelWobble = 11;
+constexpr std::uint64_t kLongAccel = 12;
+constexpr std::uint64_t kPitch = 13;
+constexpr std::uint64_t kRoll = 14;
+constexpr std::uint64_t kTyreTemp = 20;  // to 23: LF, RF, LR, RR
+constexpr std::uint64_t kGpsX = 30;
+constexpr std::uint64_t kGpsY = 31;
+}  // namespace stream
 
 enum class LapKind { ToLine, OutLap, Flying, InLap };
 
@@ -37,42 +232,41 @@ LapStyle make_style(const World& w, int lap, LapKind kind) {
   Rng rng(stream_key(w.seed, "lap", static_cast<std::uint64_t>(lap)));
   LapStyle st;
   const std::size_t n = w.track.corners().size();
-  double peak_lo = 0.86, peak_hi = 0.99;
+  Interval brake_peak = kFlyingBrakePeak;
+  auto take = [&](const LapEffort& effort) {
+    st.pace = effort.pace * w.skill;
+    st.throttle = effort.throttle;
+    st.shift = effort.shift;
+    brake_peak = effort.brake_peak;
+  };
   switch (kind) {
     case LapKind::ToLine:
-      st.pace = 0.8 * w.skill;
-      st.throttle = 0.7;
-      st.shift = 0.8;
+      take(kToLineEffort);
       break;
     case LapKind::OutLap:
-      st.pace = 0.9 * w.skill;
-      st.throttle = 0.92;
-      st.shift = 0.9;
-      peak_lo = 0.7, peak_hi = 0.85;
+      take(kOutLapEffort);
       break;
     case LapKind::InLap:
-      st.pace = 0.84 * w.skill;
-      st.throttle = 0.62;
-      st.shift = 0.72;
-      peak_lo = 0.5, peak_hi = 0.7;
+      take(kInLapEffort);
       break;
     case LapKind::Flying:
-      st.pace = w.skill * (1.0 - std::abs(rng.gauss()) * w.consistency) * (lap == 2 ? 0.992 : 1.0);
-      st.shift = rng.uniform(0.95, 0.985);
+      st.pace = w.skill * (1.0 - std::abs(rng.gauss()) * w.consistency) *
+                (lap == kFirstFlyingLap ? kFirstFlyingPace : 1.0);
+      st.shift = rng.uniform(kFlyingShift);
       st.drs = w.car.drs;
       break;
   }
   for (std::size_t c = 0; c < n; ++c) {
-    st.corner_grip.push_back(std::min(1.01, 1.0 + 0.006 * rng.gauss()));
-    st.brake_peak.push_back(rng.uniform(peak_lo, peak_hi));
-    st.abs_tendency.push_back(rng.chance(0.45) ? rng.uniform(0.2, 1.0) : 0.0);
-    st.kerb.push_back(rng.chance(0.5) ? rng.uniform(1.5, 5.0) : 0.0);
+    st.corner_grip.push_back(std::min(kCornerGripMax, 1.0 + kCornerGripSpread * rng.gauss()));
+    st.brake_peak.push_back(rng.uniform(brake_peak));
+    st.abs_tendency.push_back(rng.chance(kAbsProneChance) ? rng.uniform(kAbsTendency) : 0.0);
+    st.kerb.push_back(rng.chance(kKerbChance) ? rng.uniform(kKerbStrike) : 0.0);
   }
-  if (kind == LapKind::Flying && n > 0 && rng.chance(0.07)) {  // a mistake: locked up, ran wide
+  if (kind == LapKind::Flying && n > 0 && rng.chance(kMistakeChance)) {  // at one corner
     const auto c = static_cast<std::size_t>(rng.range(0, static_cast<int>(n) - 1));
-    st.corner_grip[c] *= 0.9;
-    st.brake_peak[c] = 1.0;
-    st.abs_tendency[c] = 1.5;
+    st.corner_grip[c] *= kMistakeGrip;
+    st.brake_peak[c] = kMistakeBrake;
+    st.abs_tendency[c] = kMistakeAbsTendency;
   }
   return st;
 }
@@ -110,7 +304,7 @@ const LapStyle& style_of(const TripPlan& plan, int lap) {
 /// Share of the grip left for braking or driving while cornering.
 double grip_left(double lateral, double grip) {
   const double r = lateral / grip;
-  return std::sqrt(std::max(0.04, 1.0 - r * r));
+  return std::sqrt(std::max(kMinGripLeftSquared, 1.0 - r * r));
 }
 
 double wrap_pi(double a) {
@@ -143,11 +337,11 @@ World make_world(std::uint64_t seed, bool gps, double session_offset) {
   Rng rng(stream_key(seed, "world"));
   const std::vector<CarModel>& cars = car_catalogue();
   w.car = cars[static_cast<std::size_t>(rng.range(0, static_cast<int>(cars.size()) - 1))];
-  w.skill = rng.uniform(0.94, 0.995);
-  w.consistency = rng.uniform(0.002, 0.008);
-  w.air_temp = rng.uniform(8.0, 34.0);
-  w.track_temp = w.air_temp + rng.uniform(2.0, 22.0);
-  w.traction_control = rng.range(1, 8);
+  w.skill = rng.uniform(kSkill);
+  w.consistency = rng.uniform(kConsistency);
+  w.air_temp = rng.uniform(kAirTemp);
+  w.track_temp = w.air_temp + rng.uniform(kTrackOverAir);
+  w.traction_control = rng.range(kTractionControlMin, kTractionControlMax);
   w.gps = gps;
   // Somewhere on land: Europe, North America, South America, Japan, Australia.
   constexpr double kRegions[][4] = {{38.0, 55.0, -4.0, 24.0},
@@ -168,9 +362,9 @@ TripPlan plan_laps(const World& world, int flying_laps, bool in_lap) {
   const double len = world.track.length();
   plan.final_lap = flying_laps + 2;
   plan.in_lap = in_lap;
-  plan.start_wait = rng.uniform(3.0, 10.0);
-  plan.end_wait = rng.uniform(3.0, 8.0);
-  const double cut = rng.uniform(0.25, 0.8);
+  plan.start_wait = rng.uniform(kStartWait);
+  plan.end_wait = rng.uniform(kEndWait);
+  const double cut = rng.uniform(kCutOff);
   plan.end_distance =
       in_lap ? plan.final_lap * len : plan.final_lap * len - world.track.pit().box + cut * len;
   fill_styles(world, plan);
@@ -182,12 +376,12 @@ TripPlan plan_minutes(const World& world, std::int64_t records, bool in_lap) {
   TripPlan plan;
   const double len = world.track.length();
   plan.records = records;
-  plan.start_wait = rng.uniform(3.0, 10.0);
-  plan.end_wait = rng.uniform(3.0, 8.0);
+  plan.start_wait = rng.uniform(kStartWait);
+  plan.end_wait = rng.uniform(kEndWait);
   // Laps can be no shorter than the length at top speed: plan enough of them to fill the time.
   const double fastest_lap = len / world.car.top_speed();
   plan.final_lap =
-      static_cast<int>(std::ceil(static_cast<double>(records) * kDt / fastest_lap)) + 3;
+      static_cast<int>(std::ceil(static_cast<double>(records) * kDt / fastest_lap)) + kSpareLaps;
   plan.end_distance = plan.final_lap * len;
   fill_styles(world, plan);
   if (!in_lap) return plan;
@@ -204,18 +398,19 @@ TripPlan plan_minutes(const World& world, std::int64_t records, bool in_lap) {
     }
   }
   const int last_started = lap_start.empty() ? 0 : lap_start.rbegin()->first;
-  for (int lap = last_started; lap >= 2; --lap) {
+  for (int lap = last_started; lap >= kFirstFlyingLap; --lap) {
     const std::int64_t begin = lap_start[lap];
     const std::int64_t lap_records =
         lap_start.count(lap + 1) ? lap_start[lap + 1] - begin : begin - lap_start[lap - 1];
-    if (begin + lap_records * 13 / 10 + 600 > records - 180) continue;
+    if (begin + lap_records * kInLapTenths / 10 + kInLapExtraRecords > records - kInLapEndRecords)
+      continue;
     TripPlan pit = plan;
     pit.final_lap = lap;
     pit.in_lap = true;
     pit.end_distance = lap * len;
     fill_styles(world, pit);
     const std::int64_t stop = run_until_stop(world, pit, records);
-    if (stop >= 0 && stop + 120 <= records) return pit;
+    if (stop >= 0 && stop + kStandingRecords <= records) return pit;
   }
   return plan;  // no time for an in-lap: the last lap is cut off
 }
@@ -225,6 +420,7 @@ SpeedProfile::SpeedProfile(const World& world, const TripPlan& plan) {
   const CarModel& car = world.car;
   stops_ = plan.in_lap;
   const double end = plan.in_lap ? plan.end_distance : plan.end_distance + t.length();
+  // A point about every metre, and one at each end.
   const auto n = static_cast<std::size_t>(std::max(2.0, std::ceil(end) + 1.0));
   step_ = end / static_cast<double>(n - 1);
   const double top = car.top_speed();
@@ -256,7 +452,7 @@ SpeedProfile::SpeedProfile(const World& world, const TripPlan& plan) {
         p.style->pace *
         (p.corner >= 0 ? p.style->corner_grip[static_cast<std::size_t>(p.corner)] : 1.0);
     double limit = top;
-    if (p.kappa > car.downforce * f + 1e-9)
+    if (p.kappa > car.downforce * f + kCurvatureMargin)
       limit = std::min(limit, std::sqrt(car.grip * f / (p.kappa - car.downforce * f)));
     if (p.pit) limit = std::min(limit, t.pit().speed_limit);
     speed_[j] = limit;
@@ -270,7 +466,7 @@ SpeedProfile::SpeedProfile(const World& world, const TripPlan& plan) {
     double acc = p.style->throttle * car.drive_accel(v) * grip_left(lateral, grip(p, v)) -
                  car.resistance(v) - kScrub * lateral;
     if (p.pit) acc = std::min(acc, kPitAccel);
-    if (p.lap == 0 && v < 12.0) acc = std::min(acc, kLaunchAccel);
+    if (p.lap == 0 && v < kLaunchSpeed) acc = std::min(acc, kLaunchAccel);
     speed_[j + 1] = std::min(speed_[j + 1], std::sqrt(std::max(0.0, v * v + 2.0 * acc * step_)));
   }
   // Braking for what comes next.
@@ -303,18 +499,21 @@ Simulator::Simulator(const World& world, const TripPlan& plan)
       rng_(stream_key(world.seed, "drive")),
       noise_key_(stream_key(world.seed, "noise")) {
   launch_.record = std::llround(plan.start_wait * kRecordRate);
-  gps_fix_record_ = std::llround(rng_.uniform(1.5, 4.5) * kRecordRate);
-  launch_.rpm = w_.car.redline * rng_.uniform(0.45, 0.6);
-  launch_.clutch_release = rng_.uniform(0.7, 1.3);
-  brake_hold_ = rng_.uniform(0.3, 0.42);
-  consumables_.wear_rate = rng_.uniform(0.7e-5, 1.5e-5);
-  const double driving = plan.records > 0 ? static_cast<double>(plan.records) * kDt
-                                          : plan.end_distance / (0.55 * w_.car.top_speed());
+  gps_fix_record_ = std::llround(rng_.uniform(kGpsFixDelay) * kRecordRate);
+  launch_.rpm = w_.car.redline * rng_.uniform(kLaunchRevs);
+  launch_.clutch_release = rng_.uniform(kClutchRelease);
+  brake_hold_ = rng_.uniform(kBrakeHold);
+  consumables_.wear_rate = rng_.uniform(tyre::kWearRate);
+  const double driving = plan.records > 0
+                             ? static_cast<double>(plan.records) * kDt
+                             : plan.end_distance / (fuel::kAverageSpeed * w_.car.top_speed());
   consumables_.fuel = std::clamp(
-      driving * w_.car.fuel_per_second * 0.5 * rng_.uniform(1.05, 1.25) + rng_.uniform(2.0, 6.0),
-      5.0, 140.0);
-  const double warm = rng_.uniform(15.0, 35.0);
-  for (double& temp : consumables_.temp) temp = w_.track_temp + warm + rng_.uniform(-2.0, 2.0);
+      driving * w_.car.fuel_per_second * fuel::kAverageRate * rng_.uniform(fuel::kMargin) +
+          rng_.uniform(fuel::kReserve),
+      fuel::kMin, fuel::kMax);
+  const double warm = rng_.uniform(tyre::kWarmth);
+  for (double& temp : consumables_.temp)
+    temp = w_.track_temp + warm + rng_.uniform(tyre::kWarmthSpread);
 }
 
 bool Simulator::on_pit_road(int lap, double s) const {
@@ -339,14 +538,15 @@ void Simulator::update_gear(double t, double rpm_fraction, double throttle, doub
           : 0.0;
   if (g.gear < car.gears &&
       rpm_fraction >= style_of(plan_, locate(w_.track, motion_.distance).first).shift &&
-      throttle > 0.3 && since > 0.25) {
+      throttle > kUpshiftThrottle && since > kUpshiftInterval) {
     ++g.gear;
     g.last_shift = t;
-    g.shift_clutch = rng_.uniform(0.5, 1.0);
-  } else if (g.gear > 1 && since > 0.16 && lower < 0.87 && (brake > 0.05 || rpm_fraction < 0.42)) {
+    g.shift_clutch = rng_.uniform(kUpshiftClutch);
+  } else if (g.gear > 1 && since > kDownshiftInterval && lower < kDownshiftRevs &&
+             (brake > kDownshiftBrake || rpm_fraction < kLugRevs)) {
     --g.gear;
     g.last_shift = t;
-    g.shift_clutch = rng_.uniform(0.4, 0.9);
+    g.shift_clutch = rng_.uniform(kDownshiftClutch);
   }
 }
 
@@ -368,7 +568,7 @@ void Simulator::advance(double time) {
   const LapStyle& style = style_of(plan_, lap);
   const double v = motion_.speed;
   const double kappa = std::abs(t.curvature_at(s));
-  const double ahead = std::max(0.3, 0.12 * v);
+  const double ahead = std::max(kMinLookAhead, kLookAheadTime * v);
   const double target = profile_.at(motion_.distance + ahead);
   const double lateral = v * v * kappa;
   const double a_min = -(car.brake_accel(v) + car.resistance(v));
@@ -378,10 +578,13 @@ void Simulator::advance(double time) {
   const double rise = motion_.accel < 0.0 ? kBrakeReleaseJerk : kThrottleJerk;
   double a = wanted > motion_.accel ? std::min(wanted, motion_.accel + rise * kDt)
                                     : std::max(wanted, motion_.accel - kBrakeJerk * kDt);
-  if (v > 1.0) a += 0.12 * smooth_noise(noise_key_ ^ 11u, time * 3.0);
+  if (v > kWobbleSpeed)
+    a += noise::kAccelWobble *
+         smooth_noise(noise_key_ ^ stream::kAccelWobble, time * noise::kAccelWobbleRate);
   double v_new = std::max(0.0, v + a * kDt);
-  if (plan_.in_lap && lap == plan_.final_lap && motion_.distance > plan_.end_distance - 30.0 &&
-      (v_new < 0.05 || motion_.distance >= plan_.end_distance)) {
+  if (plan_.in_lap && lap == plan_.final_lap &&
+      motion_.distance > plan_.end_distance - kStopWindow &&
+      (v_new < kStoppedSpeed || motion_.distance >= plan_.end_distance)) {
     v_new = 0.0;
     phase_ = Phase::Stopped;
     stop_record_ = index_;
@@ -404,7 +607,7 @@ Simulator::Pose Simulator::place(double prev_distance, std::uint64_t idx, Sample
   const double heading =
       t.heading_at(mid_s) + std::atan(mid_slope) + mid_lap * 2.0 * kPi * t.turn_sign();
   pose.omega = heading_.known ? (heading - heading_.value) * kRecordRate : 0.0;
-  const double jitter = 4e-5 * hash_signed(noise_key_ ^ 1u, idx);
+  const double jitter = noise::kYaw * hash_signed(noise_key_ ^ stream::kYaw, idx);
   out.yaw_rate = pose.omega + (jitter - heading_.jitter) * kRecordRate;
   out.yaw = yaw_value(heading + jitter);
   heading_.value = heading;
@@ -417,8 +620,8 @@ Simulator::Pose Simulator::place(double prev_distance, std::uint64_t idx, Sample
 Simulator::Pedals Simulator::press_pedals(double time, std::uint64_t idx, double lateral) const {
   const CarModel& car = w_.car;
   const double speed = motion_.speed;
-  const double net =
-      motion_.accel + (speed > 0.1 ? car.resistance(speed) : 0.0) + kScrub * std::abs(lateral);
+  const double net = motion_.accel + (speed > kResistanceSpeed ? car.resistance(speed) : 0.0) +
+                     kScrub * std::abs(lateral);
   Pedals p;
   if (phase_ == Phase::Driving) {
     if (net >= 0.0) {
@@ -426,15 +629,22 @@ Simulator::Pedals Simulator::press_pedals(double time, std::uint64_t idx, double
     } else {
       p.brake = std::min(1.0, -net / car.brake_accel(speed));
     }
-    if (time - launch_.time < launch_.clutch_release + 0.3) p.throttle = std::max(p.throttle, 0.4);
-    if (p.brake < 0.02) p.brake = 0.0;
-    if (p.throttle < 0.01) p.throttle = 0.0;
-    if (p.throttle > 0.0)
-      p.throttle = std::clamp(p.throttle + 0.003 * hash_signed(noise_key_ ^ 2u, idx), 0.0, 1.0);
-    if (p.brake > 0.0)
-      p.brake = std::clamp(p.brake * (1.0 + 0.01 * hash_signed(noise_key_ ^ 3u, idx)), 0.0, 1.0);
+    if (time - launch_.time < launch_.clutch_release + kLaunchThrottleExtra)
+      p.throttle = std::max(p.throttle, kLaunchThrottle);
+    if (p.brake < kBrakeDeadBand) p.brake = 0.0;
+    if (p.throttle < kThrottleDeadBand) p.throttle = 0.0;
+    if (p.throttle > 0.0) {
+      p.throttle = std::clamp(
+          p.throttle + noise::kThrottle * hash_signed(noise_key_ ^ stream::kThrottle, idx), 0.0,
+          1.0);
+    }
+    if (p.brake > 0.0) {
+      p.brake = std::clamp(
+          p.brake * (1.0 + noise::kBrake * hash_signed(noise_key_ ^ stream::kBrake, idx)), 0.0,
+          1.0);
+    }
   } else if (phase_ == Phase::Stopped) {
-    p.brake = brake_hold_ + 0.008 * hash_signed(noise_key_ ^ 3u, idx);
+    p.brake = brake_hold_ + noise::kBrakeHold * hash_signed(noise_key_ ^ stream::kBrake, idx);
   }
   return p;
 }
@@ -446,7 +656,8 @@ Simulator::Engine Simulator::run_engine(double time, std::uint64_t idx, const Po
   const double speed = motion_.speed;
   int& gear = gearbox_.gear;
   Engine e;
-  const double idle = car.idle * (1.0 + 0.012 * hash_signed(noise_key_ ^ 4u, idx));
+  const double idle =
+      car.idle * (1.0 + noise::kIdle * hash_signed(noise_key_ ^ stream::kIdle, idx));
   e.rpm = idle;
   if (phase_ == Phase::Waiting) {
     const std::int64_t to_go = launch_.record - index_;
@@ -463,20 +674,22 @@ Simulator::Engine Simulator::run_engine(double time, std::uint64_t idx, const Po
       e.clutch = 1.0 - since_launch / launch_.clutch_release;
     double& shift_clutch = gearbox_.shift_clutch;
     e.clutch = std::max(e.clutch, shift_clutch);
-    shift_clutch = shift_clutch * kShiftClutchDecay < 0.02 ? 0.0 : shift_clutch * kShiftClutchDecay;
-    if (plan_.in_lap && pose.lap == plan_.final_lap && speed < 4.0 &&
-        motion_.distance > plan_.end_distance - 40.0)
+    shift_clutch = shift_clutch * kShiftClutchDecay < kShiftClutchGone
+                       ? 0.0
+                       : shift_clutch * kShiftClutchDecay;
+    if (plan_.in_lap && pose.lap == plan_.final_lap && speed < kCoastInSpeed &&
+        motion_.distance > plan_.end_distance - kCoastInWindow)
       e.clutch = 1.0;
     const double geared = speed * rpm_per_speed_[static_cast<std::size_t>(gear)];
-    if (e.clutch >= 0.999 && since_launch >= launch_.clutch_release) {
+    if (e.clutch >= kClutchIn && since_launch >= launch_.clutch_release) {
       e.rpm = idle;
     } else if (since_launch < launch_.clutch_release) {
       e.rpm = std::max(idle, e.clutch * launch_.rpm + (1.0 - e.clutch) * geared);
     } else {
-      e.rpm = std::max(geared, idle * 1.02);
+      e.rpm = std::max(geared, idle * kMinDrivingRevs);
     }
-    e.rpm =
-        std::min(e.rpm * (1.0 + 0.0015 * hash_signed(noise_key_ ^ 5u, idx)), car.redline + 30.0);
+    e.rpm = std::min(e.rpm * (1.0 + noise::kRpm * hash_signed(noise_key_ ^ stream::kRpm, idx)),
+                     car.redline + kLimiterOverrun);
   } else {
     const std::int64_t since_stop = index_ - stop_record_;
     gear = since_stop < kStopClutchRecords ? 1 : 0;
@@ -487,7 +700,7 @@ Simulator::Engine Simulator::run_engine(double time, std::uint64_t idx, const Po
 
 // ABS: short bursts under hard braking, more readily where the lap's style says so.
 bool Simulator::abs_active(double brake, const LapStyle& style, const Segment& seg) {
-  if (brake <= 0.7 || motion_.speed <= 12.0) {
+  if (brake <= kAbsBrake || motion_.speed <= kAbsSpeed) {
     abs_burst_ = 0;
     return false;
   }
@@ -495,8 +708,8 @@ bool Simulator::abs_active(double brake, const LapStyle& style, const Segment& s
     --abs_burst_;
     return true;
   }
-  if (rng_.chance(0.05 * style.abs_tendency[static_cast<std::size_t>(seg.next_corner)])) {
-    abs_burst_ = rng_.range(0, 4);
+  if (rng_.chance(kAbsChance * style.abs_tendency[static_cast<std::size_t>(seg.next_corner)])) {
+    abs_burst_ = rng_.range(0, kAbsBurstMax);
     return true;
   }
   return false;
@@ -504,7 +717,7 @@ bool Simulator::abs_active(double brake, const LapStyle& style, const Segment& s
 
 // DRS: 1 approaching a zone, 2 in it and allowed, 3 open, 0 after braking closed it.
 int Simulator::drs_state(double time, const Pose& pose, double brake) {
-  if (!pose.style->drs || pose.pit || phase_ != Phase::Driving) return 0;
+  if (!pose.style->drs || pose.pit || phase_ != Phase::Driving) return kDrsClosed;
   int zone = -1;
   const auto& zones = w_.track.drs_zones();
   for (std::size_t z = 0; z < zones.size(); ++z) {
@@ -512,9 +725,9 @@ int Simulator::drs_state(double time, const Pose& pose, double brake) {
   }
   if (zone < 0) {
     drs_.zone = -1;
-    int drs = 0;
+    int drs = kDrsClosed;
     for (const auto& zn : zones) {
-      if (pose.s >= zn.first - 150.0 && pose.s < zn.first) drs = 1;
+      if (pose.s >= zn.first - kDrsWarning && pose.s < zn.first) drs = kDrsApproaching;
     }
     return drs;
   }
@@ -522,25 +735,26 @@ int Simulator::drs_state(double time, const Pose& pose, double brake) {
     drs_.zone = zone;
     drs_.enter = time;
     drs_.open = drs_.spent = false;
-    drs_.react = rng_.uniform(0.15, 0.6);
+    drs_.react = rng_.uniform(kDrsReaction);
   }
   if (!drs_.spent && !drs_.open && time - drs_.enter >= drs_.react) drs_.open = true;
-  if (drs_.open && brake >= 0.05) drs_.open = false, drs_.spent = true;
-  return drs_.open ? 3 : (drs_.spent ? 0 : 2);
+  if (drs_.open && brake >= kDrsCloseBrake) drs_.open = false, drs_.spent = true;
+  return drs_.open ? kDrsOpen : (drs_.spent ? kDrsClosed : kDrsAvailable);
 }
 
 // Body motion: road noise, and the kerb struck near the apex.
 double Simulator::vertical_accel(double time, std::uint64_t idx, const Pose& pose,
                                  const Segment& seg) const {
   const Track& t = w_.track;
-  double vert =
-      0.12 * hash_signed(noise_key_ ^ 6u, idx) + 0.06 * smooth_noise(noise_key_ ^ 7u, time * 5.0);
+  double vert = noise::kRoad * hash_signed(noise_key_ ^ stream::kRoad, idx) +
+                noise::kRoadSwell *
+                    smooth_noise(noise_key_ ^ stream::kRoadSwell, time * noise::kRoadSwellRate);
   if (seg.corner >= 0 && phase_ == Phase::Driving) {
     const Corner& c = t.corners()[static_cast<std::size_t>(seg.corner)];
     const double height = pose.style->kerb[static_cast<std::size_t>(seg.corner)];
-    const double reach = 3.0 + 0.04 * c.radius;
+    const double reach = kKerbReach + kKerbReachPerRadius * c.radius;
     if (height > 0.0 && std::abs(pose.s - c.apex) < reach)
-      vert += height * std::sin(2.0 * kPi * (pose.s - c.apex) / 1.8);
+      vert += height * std::sin(2.0 * kPi * (pose.s - c.apex) / kKerbWavelength);
   }
   return vert;
 }
@@ -556,14 +770,16 @@ void Simulator::wear(double lateral, const Pedals& pedals, double rpm) {
   const double drive_used = std::max(0.0, motion_.accel) / car.traction;
   for (int i = 0; i < 4; ++i) {
     const bool left = i % 2 == 0, front = i < 2;
-    const double side = (lateral > 0.0) != left ? 1.0 : 0.35;
-    const double heat = 3.2 * grip_used * side + (front ? 1.6 : 0.8) * pedals.brake +
-                        (front ? 0.15 : 1.6) * drive_used + 0.009 * speed;
-    const double cool = (0.012 + 0.0003 * speed) * (c.temp[i] - w_.track_temp);
+    const double side = (lateral > 0.0) != left ? 1.0 : tyre::kInnerShare;
+    const tyre::Axle& axle = front ? tyre::kFront : tyre::kRear;
+    const double heat = tyre::kCornering * grip_used * side + axle.braking * pedals.brake +
+                        axle.driving * drive_used + tyre::kRolling * speed;
+    const double cool = (tyre::kCooling + tyre::kAirCooling * speed) * (c.temp[i] - w_.track_temp);
     c.temp[i] += (heat - cool) * kDt;
     c.wear[i] = std::max(0.0, c.wear[i] - c.wear_rate * heat * kDt);
   }
-  c.fuel = std::max(0.0, c.fuel - car.fuel_per_second * (0.06 + 0.94 * pedals.throttle) *
+  c.fuel = std::max(0.0, c.fuel - car.fuel_per_second *
+                                      (fuel::kIdleShare + fuel::kThrottleShare * pedals.throttle) *
                                       (rpm / car.redline) * kDt);
 }
 
@@ -576,8 +792,10 @@ void Simulator::gps_fix(double time, const Pose& pose, Sample& out) const {
   auto [x, y] = t.position_at(pose.s);
   const double side = pose.pit ? t.pit_offset(pose.s).first : 0.0;
   const double h = t.heading_at(pose.s);
-  x += -std::sin(h) * side + 0.25 * smooth_noise(noise_key_ ^ 30u, time * 0.7);
-  y += std::cos(h) * side + 0.25 * smooth_noise(noise_key_ ^ 31u, time * 0.7);
+  x += -std::sin(h) * side +
+       noise::kGpsWander * smooth_noise(noise_key_ ^ stream::kGpsX, time * noise::kGpsWanderRate);
+  y += std::cos(h) * side +
+       noise::kGpsWander * smooth_noise(noise_key_ ^ stream::kGpsY, time * noise::kGpsWanderRate);
   out.lat = w_.origin_lat + y / kEarthRadius * 180.0 / kPi;
   out.lon =
       w_.origin_lon + x / (kEarthRadius * std::cos(w_.origin_lat * kPi / 180.0)) * 180.0 / kPi;
@@ -599,7 +817,7 @@ void Simulator::next(Sample& out) {
   const Segment& seg = t.segments()[static_cast<std::size_t>(t.segment_at(pose.s))];
   const bool abs = abs_active(pedals.brake, *pose.style, seg);
   const int drs = drs_state(time, pose, pedals.brake);
-  if (speed > 2.0) heading_.steer_kappa = pose.omega / speed;
+  if (speed > kSteerSpeed) heading_.steer_kappa = pose.omega / speed;
   const double vert = vertical_accel(time, idx, pose, seg);
   wear(lateral, pedals, engine.rpm);
 
@@ -614,23 +832,29 @@ void Simulator::next(Sample& out) {
   out.brake = pedals.brake;
   out.clutch = engine.clutch;
   out.gear = gearbox_.gear;
-  out.steering =
-      car.steering_ratio * (std::atan(car.wheelbase * heading_.steer_kappa) + 0.0016 * lateral) +
-      0.004 * smooth_noise(noise_key_ ^ 8u, time * 1.3) +
-      0.0015 * hash_signed(noise_key_ ^ 9u, idx);
-  out.lat_accel = lateral + 0.12 * hash_signed(noise_key_ ^ 10u, idx);
-  out.long_accel = motion_.accel + 0.1 * hash_signed(noise_key_ ^ 12u, idx);
+  out.steering = car.steering_ratio *
+                     (std::atan(car.wheelbase * heading_.steer_kappa) + kUndersteer * lateral) +
+                 noise::kSteerWander * smooth_noise(noise_key_ ^ stream::kSteerWander,
+                                                    time * noise::kSteerWanderRate) +
+                 noise::kSteer * hash_signed(noise_key_ ^ stream::kSteer, idx);
+  out.lat_accel = lateral + noise::kLatAccel * hash_signed(noise_key_ ^ stream::kLatAccel, idx);
+  out.long_accel =
+      motion_.accel + noise::kLongAccel * hash_signed(noise_key_ ^ stream::kLongAccel, idx);
   out.vert_accel = vert;
-  out.pitch = -0.0013 * motion_.accel + 0.0006 * hash_signed(noise_key_ ^ 13u, idx);
-  out.roll = -0.0022 * lateral + 0.0006 * hash_signed(noise_key_ ^ 14u, idx);
+  out.pitch = kPitchPerAccel * motion_.accel +
+              noise::kAttitude * hash_signed(noise_key_ ^ stream::kPitch, idx);
+  out.roll =
+      kRollPerLateral * lateral + noise::kAttitude * hash_signed(noise_key_ ^ stream::kRoll, idx);
   out.abs_active = abs;
   out.on_pit_road = pose.pit;
   out.traction_control = w_.traction_control;
   out.drs = drs;
   out.fuel = consumables_.fuel;
   for (int i = 0; i < 4; ++i) {
-    out.tyre_temp[i] = consumables_.temp[i] +
-                       0.05 * hash_signed(noise_key_ ^ (20u + static_cast<unsigned>(i)), idx);
+    out.tyre_temp[i] =
+        consumables_.temp[i] +
+        noise::kTyreTemp *
+            hash_signed(noise_key_ ^ (stream::kTyreTemp + static_cast<unsigned>(i)), idx);
     out.tyre_wear[i] = consumables_.wear[i];
   }
   gps_fix(time, pose, out);

@@ -54,6 +54,11 @@ inline double smooth_noise(std::uint64_t key, double x) {
   return a + (b - a) * (t * t * (3.0 - 2.0 * t));
 }
 
+/// A range that a model parameter is drawn from, uniformly.
+struct Interval {
+  double lo, hi;
+};
+
 /// A sequential generator for one stream.
 class Rng {
  public:
@@ -65,6 +70,7 @@ class Rng {
   /// Uniform in [0, 1).
   double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
   double uniform(double lo, double hi) { return lo + (hi - lo) * uniform(); }
+  double uniform(Interval in) { return uniform(in.lo, in.hi); }
   /// Uniform integer in [lo, hi].
   int range(int lo, int hi) {
     const auto span = static_cast<std::uint64_t>(static_cast<std::int64_t>(hi) - lo + 1);

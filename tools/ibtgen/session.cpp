@@ -73,6 +73,12 @@ constexpr const char* kLastNames[] = {"Arnhold",
                                       "Moreau",
                                       "Nyberg"};
 
+// Sector starts move off the even split by up to this share of a sector, and are written with six
+// decimals; each lies at least one written step after the one before.
+constexpr Interval kSectorShift{-0.3, 0.3};
+constexpr double kSectorPctScale = 1e6;
+constexpr double kSectorPctStep = 1e-6;
+
 std::string format(const char* fmt, double value) {
   char buf[64];
   std::snprintf(buf, sizeof buf, fmt, value);
@@ -103,9 +109,9 @@ std::vector<double> sector_starts(std::uint64_t seed, int sectors) {
   Rng rng(stream_key(seed, "sectors"));
   std::vector<double> out;
   for (int i = 0; i < sectors; ++i) {
-    double at = i == 0 ? 0.0 : (i + rng.uniform(-0.3, 0.3)) / sectors;
-    at = std::round(at * 1e6) / 1e6;
-    if (!out.empty()) at = std::max(at, out.back() + 1e-6);
+    double at = i == 0 ? 0.0 : (i + rng.uniform(kSectorShift)) / sectors;
+    at = std::round(at * kSectorPctScale) / kSectorPctScale;
+    if (!out.empty()) at = std::max(at, out.back() + kSectorPctStep);
     out.push_back(at);
   }
   return out;

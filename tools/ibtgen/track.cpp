@@ -12,9 +12,83 @@ namespace ibtgen {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMinStraight = 35.0;  // shortest straight between two corners, m
-constexpr double kTableStep = 0.5;     // spacing of the position table, m
-constexpr double kIntegrationStep = 0.25;
+constexpr double kMinStraight = 35.0;      // shortest straight between two corners, m
+constexpr double kTableStep = 0.5;         // spacing of the position table, m
+constexpr double kIntegrationStep = 0.25;  // m, at most, between the points Simpson's rule sums
+
+// The length: most tracks are of a Grand Prix's size, some are short club circuits.
+constexpr double kShortChance = 0.12;
+constexpr Interval kShortLength{1200.0, 1800.0};  // m
+constexpr Interval kLength{1800.0, 6200.0};       // m
+constexpr int kMaxAttempts = 100000;              // shapes drawn before a seed is given up
+
+// The shape: a star-shaped polygon, stretched and turned, whose corners become the corners.
+constexpr double kCornerSpacing = 430.0;  // m of track per corner, about
+constexpr int kCornerCountJitter = 1;     // corners more or fewer than that
+constexpr int kMinCorners = 5, kMaxCorners = 15;
+// A corner's direction from the middle spreads about its even place by this share of the even
+// angle between corners; its distance from the middle is drawn before the polygon is scaled.
+constexpr double kAngleJitter = 0.7;
+constexpr Interval kReach{0.55, 1.0};
+constexpr double kPullInChance = 0.18;
+constexpr Interval kPullIn{0.45, 0.7};  // of that distance, for a corner that turns the other way
+constexpr Interval kAspect{1.0, 1.9};   // the stretch, long side over short side
+constexpr double kClockwiseChance = 0.5;
+// The perimeter over the target length: the corners' arcs cut the polygon's corners short.
+constexpr double kPerimeterAllowance = 1.04;
+// Turns, rad: a polygon corner that barely turns or folds back makes no corner.
+constexpr double kMinTurn = 0.15, kMaxTurn = 2.95;
+constexpr double kTurnTolerance = 1e-6;  // rad the turns may miss one full turn by
+
+// The corners: hairpins, medium corners and fast sweepers (shares of the draw, radii in m), then
+// radii shrunk until every straight is long enough.
+constexpr double kHairpinShare = 0.3;
+constexpr double kHairpinTurn = 2.3;  // rad: a turn this sharp is always a hairpin
+constexpr Interval kHairpinRadius{12.0, 32.0};
+constexpr double kHairpinOrMediumShare = 0.72;
+constexpr Interval kMediumRadius{32.0, 95.0};
+constexpr Interval kSweeperRadius{95.0, 260.0};
+constexpr int kFitPasses = 200;
+constexpr double kShrink = 0.88;     // radius kept in each pass
+constexpr double kMinRadius = 11.0;  // m
+// Easements (entry and exit, each): a share of the arc, clamped, and never more than 45 % of it.
+constexpr double kEaseShare = 0.3;
+constexpr double kMinEase = 4.0, kMaxEase = 80.0;  // m
+constexpr double kMaxEaseShare = 0.45;
+// The main straight, the longest: a share of the target length, clamped.
+constexpr double kMainStraightShare = 0.12;
+constexpr double kMinMainStraight = 250.0, kMaxMainStraight = 420.0;  // m
+
+// Chicanes on long straights (angles in rad, lengths in m).
+constexpr double kChicaneStraight = 380.0;  // shortest straight that may hold one
+constexpr double kChicaneChance = 0.35;
+constexpr Interval kChicaneAngle{0.35, 0.75};
+constexpr Interval kChicaneRadius{14.0, 35.0};
+constexpr Interval kChicaneGap{3.0, 15.0};
+constexpr double kChicaneRoom = 120.0;  // left of the straight beyond two shortest straights
+
+// Checks of the finished layout (m).
+constexpr double kMaxClosingGap = 1.0;  // integration error where the lap closes
+constexpr double kApartSample = 8.0;    // spacing of the points compared
+constexpr double kApartAlong = 320.0;   // points this far apart along the lap ...
+constexpr double kMinClearance = 34.0;  // ... are at least this far apart on the ground
+
+// The pit lane (shares of the main straight, lengths in m).
+constexpr double kPitRampShare = 0.18;  // the lane change, each way
+constexpr double kMinPitRamp = 45.0, kMaxPitRamp = 90.0;
+constexpr double kPitEntryAt = 0.04;
+constexpr double kBoxAt = 0.30;
+constexpr double kPitExitAt = 0.72;
+constexpr Interval kPitWidth{10.0, 15.0};
+constexpr double kFastPitLimitChance = 0.6;
+constexpr double kFastPitLimit = 80.0, kSlowPitLimit = 60.0;  // km/h
+
+// DRS zones: on the main straight (shares of it) and on the longest other straight, if long
+// enough; each ends a little before its straight does.
+constexpr double kMainDrsStart = 0.6;
+constexpr double kDrsEndBefore = 10.0;       // m
+constexpr double kOtherDrsStraight = 300.0;  // m
+constexpr double kOtherDrsStart = 0.2;
 
 struct Pose {
   double x = 0.0, y = 0.0, heading = 0.0;
@@ -43,7 +117,8 @@ Pose integrate(const Segment& g, Pose p) {
 /// Entry easement, constant arc and exit easement of a corner turning through angle.
 std::vector<Segment> corner_segments(double angle, double radius, int index) {
   const double arc = std::abs(angle) * radius;
-  const double ease = std::min(std::clamp(0.3 * arc, 4.0, 80.0), 0.45 * arc);
+  const double ease =
+      std::min(std::clamp(kEaseShare * arc, kMinEase, kMaxEase), kMaxEaseShare * arc);
   const double k = std::copysign(1.0 / radius, angle);
   std::vector<Segment> out(3);
   out[0] = Segment{0.0, ease, 0.0, k, 0.0, index, index};
@@ -129,25 +204,27 @@ std::optional<Track> TrackBuilder::attempt(Rng& rng, double target_length) {
 
 // A star-shaped polygon whose corners become the track's corners.
 void TrackBuilder::draw_polygon() {
-  n = std::clamp(static_cast<int>(std::lround(target_length / 430.0)) + rng.range(-1, 1), 5, 15);
+  n = std::clamp(static_cast<int>(std::lround(target_length / kCornerSpacing)) +
+                     rng.range(-kCornerCountJitter, kCornerCountJitter),
+                 kMinCorners, kMaxCorners);
   const double phase = rng.uniform(0.0, 2.0 * kPi);
-  const double aspect = rng.uniform(1.0, 1.9);
+  const double aspect = rng.uniform(kAspect);
   const double tilt = rng.uniform(0.0, 2.0 * kPi);
   poly.assign(static_cast<std::size_t>(n), Vec{});
   for (int k = 0; k < n; ++k) {
-    const double a = phase + (k + 0.7 * (rng.uniform() - 0.5)) * 2.0 * kPi / n;
-    double r = rng.uniform(0.55, 1.0);
-    if (rng.chance(0.18)) r *= rng.uniform(0.45, 0.7);  // a pulled-in corner turns the other way
+    const double a = phase + (k + kAngleJitter * (rng.uniform() - 0.5)) * 2.0 * kPi / n;
+    double r = rng.uniform(kReach);
+    if (rng.chance(kPullInChance)) r *= rng.uniform(kPullIn);
     const double x = r * std::cos(a) * aspect, y = r * std::sin(a);
     poly[static_cast<std::size_t>(k)] =
         Vec{x * std::cos(tilt) - y * std::sin(tilt), x * std::sin(tilt) + y * std::cos(tilt)};
   }
-  if (rng.chance(0.5)) {  // clockwise
+  if (rng.chance(kClockwiseChance)) {
     for (Vec& v : poly) v.y = -v.y;
   }
   double perimeter = 0.0;
   for (int k = 0; k < n; ++k) perimeter += std::hypot(at(k + 1).x - at(k).x, at(k + 1).y - at(k).y);
-  const double scale = target_length * 1.04 / perimeter;
+  const double scale = target_length * kPerimeterAllowance / perimeter;
   for (Vec& v : poly) v = Vec{v.x * scale, v.y * scale};
 }
 
@@ -161,13 +238,13 @@ bool TrackBuilder::find_turns() {
     const Vec a = at(k - 1), b = at(k), c = at(k + 1);
     const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
     const double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
-    if (std::abs(turn) < 0.15 || std::abs(turn) > 2.95) return false;
+    if (std::abs(turn) < kMinTurn || std::abs(turn) > kMaxTurn) return false;
     angle[static_cast<std::size_t>(k)] = turn;
     edge[static_cast<std::size_t>(k)] = std::hypot(vx, vy);
     edge_dir[static_cast<std::size_t>(k)] = std::atan2(vy, vx);
     total_turn += turn;
   }
-  return std::abs(std::abs(total_turn) - 2.0 * kPi) <= 1e-6;  // else not simple
+  return std::abs(std::abs(total_turn) - 2.0 * kPi) <= kTurnTolerance;  // else not simple
 }
 
 // Corner radii: hairpins, medium corners and fast sweepers; then shrink until the straights fit.
@@ -178,25 +255,25 @@ bool TrackBuilder::fit_corners() {
     const double turn = std::abs(angle[static_cast<std::size_t>(k)]);
     const double kind = rng.uniform();
     double r;
-    if (kind < 0.3 || turn > 2.3) {
-      r = rng.uniform(12.0, 32.0);
-    } else if (kind < 0.72) {
-      r = rng.uniform(32.0, 95.0);
+    if (kind < kHairpinShare || turn > kHairpinTurn) {
+      r = rng.uniform(kHairpinRadius);
+    } else if (kind < kHairpinOrMediumShare) {
+      r = rng.uniform(kMediumRadius);
     } else {
-      r = rng.uniform(95.0, 260.0);
+      r = rng.uniform(kSweeperRadius);
     }
     radius[static_cast<std::size_t>(k)] = r;
     tangent[static_cast<std::size_t>(k)] = corner_tangent(angle[static_cast<std::size_t>(k)], r);
   }
-  for (int pass = 0; pass < 200; ++pass) {
+  for (int pass = 0; pass < kFitPasses; ++pass) {
     bool fits = true;
     for (int k = 0; k < n; ++k) {
       if (straight(k) >= kMinStraight) continue;
       fits = false;
       const auto i = static_cast<std::size_t>(k), j = static_cast<std::size_t>((k + 1) % n);
       const std::size_t shrink = tangent[i] >= tangent[j] ? i : j;
-      radius[shrink] *= 0.88;
-      if (radius[shrink] < 11.0) return false;
+      radius[shrink] *= kShrink;
+      if (radius[shrink] < kMinRadius) return false;
       tangent[shrink] = corner_tangent(angle[shrink], radius[shrink]);
     }
     if (fits) break;
@@ -207,15 +284,16 @@ bool TrackBuilder::fit_corners() {
     if (straight(k) > straight(main_edge)) main_edge = k;
   }
   main_length = straight(main_edge);
-  return main_length >= std::clamp(0.12 * target_length, 250.0, 420.0);
+  return main_length >=
+         std::clamp(kMainStraightShare * target_length, kMinMainStraight, kMaxMainStraight);
 }
 
 void TrackBuilder::place_chicanes() {
   chicane.assign(static_cast<std::size_t>(n), Chicane{});
   for (int k = 0; k < n; ++k) {
-    if (k == main_edge || straight(k) < 380.0 || !rng.chance(0.35)) continue;
-    Chicane ch{std::copysign(rng.uniform(0.35, 0.75), rng.uniform() - 0.5), rng.uniform(14.0, 35.0),
-               rng.uniform(3.0, 15.0), 0.0};
+    if (k == main_edge || straight(k) < kChicaneStraight || !rng.chance(kChicaneChance)) continue;
+    Chicane ch{std::copysign(rng.uniform(kChicaneAngle), rng.uniform() - 0.5),
+               rng.uniform(kChicaneRadius), rng.uniform(kChicaneGap), 0.0};
     Pose p;
     auto run = [&](const std::vector<Segment>& parts) {
       for (const Segment& g : parts) p = integrate(g, p);
@@ -226,7 +304,7 @@ void TrackBuilder::place_chicanes() {
     run({Segment{0.0, ch.gap, 0.0, 0.0, 0.0, -1, 0}});
     run(corner_segments(ch.angle, ch.radius, 0));
     ch.reach = p.x;
-    if (straight(k) - ch.reach >= 2.0 * kMinStraight + 120.0)
+    if (straight(k) - ch.reach >= 2.0 * kMinStraight + kChicaneRoom)
       chicane[static_cast<std::size_t>(k)] = ch;
   }
 }
@@ -304,7 +382,7 @@ bool TrackBuilder::build_position_table() {
         t.ys_[ii - 1] + t.table_step_ / 6.0 * (std::sin(ha) + 4.0 * std::sin(hm) + std::sin(hb));
   }
   const double gap_x = t.xs_.back(), gap_y = t.ys_.back();
-  if (std::hypot(gap_x, gap_y) > 1.0) return false;
+  if (std::hypot(gap_x, gap_y) > kMaxClosingGap) return false;
   for (int i = 0; i <= steps; ++i) {
     const auto ii = static_cast<std::size_t>(i);
     t.xs_[ii] -= gap_x * i / steps;
@@ -315,17 +393,17 @@ bool TrackBuilder::build_position_table() {
 
 // Parts of the track that are far apart along the lap must be well apart on the ground.
 bool TrackBuilder::well_apart() const {
-  const double sample = 8.0;
+  const double sample = kApartSample;
   const int count = static_cast<int>(t.length_ / sample);
   std::vector<std::pair<double, double>> pts;
   for (int i = 0; i < count; ++i) pts.push_back(t.position_at(i * sample));
   for (int i = 0; i < count; ++i) {
     for (int j = i + 1; j < count; ++j) {
       const double along = std::min((j - i) * sample, t.length_ - (j - i) * sample);
-      if (along < 320.0) continue;
+      if (along < kApartAlong) continue;
       const auto& p = pts[static_cast<std::size_t>(i)];
       const auto& q = pts[static_cast<std::size_t>(j)];
-      if (std::hypot(p.first - q.first, p.second - q.second) < 34.0) return false;
+      if (std::hypot(p.first - q.first, p.second - q.second) < kMinClearance) return false;
     }
   }
   return true;
@@ -336,19 +414,20 @@ void TrackBuilder::add_pit_lane() {
   PitLane& pit = t.pit_;
   pit.straight_length = main_length;
   pit.straight_start = t.length_ - kLineAt * main_length;
-  const double ramp = std::clamp(0.18 * main_length, 45.0, 90.0);
-  pit.entry_begin = 0.04 * main_length;
+  const double ramp = std::clamp(kPitRampShare * main_length, kMinPitRamp, kMaxPitRamp);
+  pit.entry_begin = kPitEntryAt * main_length;
   pit.entry_end = pit.entry_begin + ramp;
-  pit.box = t.length_ - (kLineAt - 0.30) * main_length;
-  pit.exit_end = 0.72 * main_length;
+  pit.box = t.length_ - (kLineAt - kBoxAt) * main_length;
+  pit.exit_end = kPitExitAt * main_length;
   pit.exit_begin = pit.exit_end - ramp;
-  pit.width = t.turn_sign_ * rng.uniform(10.0, 15.0);
-  pit.speed_limit = rng.chance(0.6) ? 80.0 / 3.6 : 60.0 / 3.6;
+  pit.width = t.turn_sign_ * rng.uniform(kPitWidth);
+  pit.speed_limit = rng.chance(kFastPitLimitChance) ? kFastPitLimit / 3.6 : kSlowPitLimit / 3.6;
 }
 
 // DRS zones: the main straight after the pit exit, and a second long straight if there is one.
 void TrackBuilder::add_drs_zones() {
-  t.drs_zones_.emplace_back((0.6 - kLineAt) * main_length, (1.0 - kLineAt) * main_length - 10.0);
+  t.drs_zones_.emplace_back((kMainDrsStart - kLineAt) * main_length,
+                            (1.0 - kLineAt) * main_length - kDrsEndBefore);
   double best_other = 0.0;
   std::size_t best_segment = 0;
   for (std::size_t i = 1; i + 1 < t.segments_.size(); ++i) {
@@ -358,9 +437,10 @@ void TrackBuilder::add_drs_zones() {
       best_segment = i;
     }
   }
-  if (best_other >= 300.0) {
+  if (best_other >= kOtherDrsStraight) {
     const Segment& g = t.segments_[best_segment];
-    t.drs_zones_.emplace_back(g.start + 0.2 * g.length, g.start + g.length - 10.0);
+    t.drs_zones_.emplace_back(g.start + kOtherDrsStart * g.length,
+                              g.start + g.length - kDrsEndBefore);
   }
 }
 
@@ -422,9 +502,8 @@ bool Track::in_pit_lane(double s) const {
 
 Track generate_track(std::uint64_t seed) {
   Rng rng(stream_key(seed, "track"));
-  const double target =
-      rng.chance(0.12) ? rng.uniform(1200.0, 1800.0) : rng.uniform(1800.0, 6200.0);
-  for (int attempt = 0; attempt < 100000; ++attempt) {
+  const double target = rng.chance(kShortChance) ? rng.uniform(kShortLength) : rng.uniform(kLength);
+  for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
     if (std::optional<Track> t = TrackBuilder::attempt(rng, target)) return std::move(*t);
   }
   throw std::runtime_error("no track layout found for this seed");
