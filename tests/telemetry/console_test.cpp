@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "telemetry/console.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -9,8 +11,6 @@
 #include <cerrno>
 #include <string>
 #include <thread>
-
-#include "telemetry/console.h"
 
 namespace {
 
