@@ -268,9 +268,15 @@ IBT_API ibt_status ibt_get_header(ibt_recording rec, ibt_header* out) {
   return with_recording(rec, [&](Recording& r) -> ibt_status {
     if (out == nullptr) return invalid_argument("out must not be null");
     const ibt::IbtFile& f = r.file();
-    *out = ibt_header{r.version(),           r.tick_rate(),   f.session_info_length,
-                      f.session_info_offset, f.channel_count, f.channel_header_offset,
-                      f.record_length,       f.data_offset,   f.record_count};
+    *out = ibt_header{f.version,
+                      f.tick_rate,
+                      f.session_info_length,
+                      f.session_info_offset,
+                      f.channel_count,
+                      f.channel_header_offset,
+                      f.record_length,
+                      f.data_offset,
+                      f.record_count};
     return IBT_OK;
   });
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "recording.h"
 
-#include <array>
 #include <cstring>
 #include <limits>
 
@@ -16,30 +15,23 @@ namespace {
 
 namespace layout = ibt::ibt_channel_header;
 
-std::int32_t header_i32(const ibt::VarHeader& h, std::size_t at) {
-  std::int32_t v;
-  std::memcpy(&v, h.raw.data() + at, 4);
-  return v;
-}
-
 std::string header_text(const ibt::VarHeader& h, std::size_t at, std::size_t size) {
   return ibt::decode_ibt_text(std::span(h.raw.data() + at, size));
 }
 
+using ibt::VarType;
+
+bool is_type(std::int32_t type, VarType which) {
+  return type == static_cast<std::int32_t>(which);
+}
+
 std::size_t value_size(std::int32_t type) {
-  switch (type) {
-    case 0:
-    case 1:
-      return 1;
-    case 2:
-    case 3:
-    case 4:
-      return 4;
-    case 5:
-      return 8;
-    default:
-      return 0;
-  }
+  if (is_type(type, VarType::Char) || is_type(type, VarType::Bool)) return 1;
+  if (is_type(type, VarType::Int) || is_type(type, VarType::Bitfield) ||
+      is_type(type, VarType::Float))
+    return 4;
+  if (is_type(type, VarType::Double)) return 8;
+  return 0;
 }
 
 ChannelMeta describe_channel(const ibt::VarHeader& h, std::int64_t record_length) {
@@ -48,7 +40,7 @@ ChannelMeta describe_channel(const ibt::VarHeader& h, std::int64_t record_length
   c.unit = header_text(h, layout::kUnit, layout::kUnitSize);
   c.description = header_text(h, layout::kDescription, layout::kUnit - layout::kDescription);
   c.type = h.type_code();
-  c.count = header_i32(h, layout::kCount);
+  c.count = h.count();
   c.offset = h.value_offset();
   c.value_size = value_size(c.type);
   // All in 64 bits: offset and count are 32-bit values of the file, the size at most 8.
@@ -59,34 +51,21 @@ ChannelMeta describe_channel(const ibt::VarHeader& h, std::int64_t record_length
   return c;
 }
 
-/// One value of a channel at p, as a double.
+template <class T>
+double load_as_double(const unsigned char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof(T));
+  return static_cast<double>(v);
+}
+
+/// One value of a channel at p, as a double (the type is one value_size knows).
 double as_double(const unsigned char* p, std::int32_t type) {
-  switch (type) {
-    case 0:
-      return static_cast<double>(*p);
-    case 1:
-      return *p != 0 ? 1.0 : 0.0;
-    case 2: {
-      std::int32_t v;
-      std::memcpy(&v, p, 4);
-      return static_cast<double>(v);
-    }
-    case 3: {
-      std::uint32_t v;
-      std::memcpy(&v, p, 4);
-      return static_cast<double>(v);
-    }
-    case 4: {
-      float v;
-      std::memcpy(&v, p, 4);
-      return static_cast<double>(v);
-    }
-    default: {
-      double v;
-      std::memcpy(&v, p, 8);
-      return v;
-    }
-  }
+  if (is_type(type, VarType::Char)) return static_cast<double>(*p);
+  if (is_type(type, VarType::Bool)) return *p != 0 ? 1.0 : 0.0;
+  if (is_type(type, VarType::Int)) return load_as_double<std::int32_t>(p);
+  if (is_type(type, VarType::Bitfield)) return load_as_double<std::uint32_t>(p);
+  if (is_type(type, VarType::Float)) return load_as_double<float>(p);
+  return load_as_double<double>(p);
 }
 
 ibt::Error invalid(std::string message) {
@@ -108,14 +87,6 @@ Result<std::unique_ptr<Recording>> Recording::open_bytes(std::vector<unsigned ch
 }
 
 Result<void> Recording::open() {
-  // The two header values the tools do not keep, read on their own.
-  auto head = source_.open();
-  if (!head) return Failure(std::move(head).error());
-  std::array<unsigned char, 12> start{};
-  IBT_TRY(ibt::BufferedReader(std::move(*head)).read_exact(start));
-  std::memcpy(&version_, start.data() + ibt::ibt_header::kVersion, 4);
-  std::memcpy(&tick_rate_, start.data() + ibt::ibt_header::kTickRate, 4);
-
   auto input = source_.open();
   if (!input) return Failure(std::move(input).error());
   // Records are found as the session analysis finds them: where data_offset points, or after the
@@ -165,18 +136,28 @@ Result<const std::vector<LapInfo>*> Recording::laps() {
   auto pct = resolve("LapDistPct", ibt::ChannelRead::F32);
   if (!pct) return Failure(std::move(pct).error());
   // The session analysis reads SessionTime only from a channel declared double and closes the
-  // running lap; the lap extraction reads its eight bytes as they are and does not.
+  // running lap; the lap extraction reads its eight bytes as they are and does not. From a
+  // channel declared double both read the same, so one pass gives both: the extraction's spans
+  // are the session's without the running lap, which ends at the record limit.
   auto session = ibt::detect_lap_spans(*file_, {*time, *lap, *pct, false}, true);
   if (!session) return Failure(std::move(session).error());
-  auto extraction = ibt::detect_lap_spans(*file_, {*time, *lap, *pct, true}, false);
-  if (!extraction) return Failure(std::move(extraction).error());
+  const bool declared_double = is_type(time->type_code, VarType::Double);
+  std::vector<ibt::LapSpan> extraction_pass;
+  if (!declared_double) {
+    auto spans = ibt::detect_lap_spans(*file_, {*time, *lap, *pct, true}, false);
+    if (!spans) return Failure(std::move(spans).error());
+    extraction_pass = std::move(*spans);
+  }
+  const std::vector<ibt::LapSpan>& extraction = declared_double ? *session : extraction_pass;
+  const std::uint64_t running_end = ibt::record_limit(*file_);
 
   std::vector<LapInfo> laps;
   laps.reserve(session->size());
   for (const ibt::LapSpan& span : *session) {
     LapInfo info{span, ibt::span_is_valid(span), false};
     // The extraction takes the first valid span of a number.
-    for (const ibt::LapSpan& offered : *extraction) {
+    for (const ibt::LapSpan& offered : extraction) {
+      if (offered.end_record == running_end) continue;
       if (offered.lap_number != span.lap_number || !ibt::span_is_valid(offered)) continue;
       info.extractable =
           offered.start_record == span.start_record && offered.end_record == span.end_record;
@@ -229,7 +210,7 @@ Result<void> Recording::read_channels(std::span<const ChannelDestination> reads,
           const double v = as_double(src + k * c.value_size, c.type);
           std::memcpy(dst + k * sizeof(double), &v, sizeof(double));
         }
-      } else if (c.type == 1) {
+      } else if (is_type(c.type, VarType::Bool)) {
         // Bool values as 0 or 1, whatever byte the recording holds.
         auto* dst = static_cast<unsigned char*>(r.dst) + i * n;
         for (std::size_t k = 0; k < n; ++k) dst[k] = src[k] != 0 ? 1 : 0;

@@ -60,8 +60,6 @@ class Recording {
   [[nodiscard]] const ibt::IbtFile& file() const { return *file_; }
   [[nodiscard]] const std::vector<ChannelMeta>& channels() const { return channels_; }
   [[nodiscard]] const ByteSource& source() const { return source_; }
-  [[nodiscard]] std::int32_t version() const { return version_; }
-  [[nodiscard]] std::int32_t tick_rate() const { return tick_rate_; }
   /// The header's record count, 0 when negative.
   [[nodiscard]] std::uint64_t record_count() const;
 
@@ -79,8 +77,6 @@ class Recording {
   ibt::Result<void> open();
 
   ByteSource source_;
-  std::int32_t version_ = 0;
-  std::int32_t tick_rate_ = 0;
   std::optional<ibt::IbtFile> file_;
   std::vector<ChannelMeta> channels_;
   std::optional<std::string> session_text_;

@@ -47,6 +47,8 @@ struct VarHeader {
   [[nodiscard]] std::int32_t value_offset() const {
     return field(ibt_channel_header::kValueOffset);
   }
+  /// Values of the channel in each record (an array channel has more than one).
+  [[nodiscard]] std::int32_t count() const { return field(ibt_channel_header::kCount); }
   [[nodiscard]] std::span<const unsigned char, ibt_channel_header::kNameSize> name_bytes() const {
     return std::span<const unsigned char, ibt_channel_header::kNameSize>(
         raw.data() + ibt_channel_header::kName, ibt_channel_header::kNameSize);
@@ -74,6 +76,8 @@ struct OpenOptions {
 struct IbtFile {
   explicit IbtFile(BufferedReader r) : reader(std::move(r)) {}
   BufferedReader reader;
+  std::int32_t version = 0;
+  std::int32_t tick_rate = 0;
   std::int64_t session_info_length = 0;
   std::int64_t session_info_offset = 0;
   std::int64_t channel_count = 0;

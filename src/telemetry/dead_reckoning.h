@@ -33,14 +33,10 @@ class DeadReckoning {
 
   /// One record: turns the heading (radians) and moves the position (metres) by one interval.
   void advance(double yaw, double yaw_rate, double speed) {
-    if (first_) {
-      first_ = false;
-      heading_ = yaw;
-      if (first_heading_ == FirstHeading::YawTurned)
-        heading_ = heading_ + yaw_rate * kRecordInterval;
-    } else {
-      heading_ = heading_ + yaw_rate * kRecordInterval;
-    }
+    const bool turn = !first_ || first_heading_ == FirstHeading::YawTurned;
+    if (first_) heading_ = yaw;
+    first_ = false;
+    if (turn) heading_ = heading_ + yaw_rate * kRecordInterval;
     const double step = speed * kRecordInterval;
     x_ = x_ + cos_rounded(heading_) * step;
     y_ = y_ + sin_rounded(heading_) * step;

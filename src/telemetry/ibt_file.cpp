@@ -27,6 +27,8 @@ Result<IbtFile> read_ibt_headers(BufferedReader reader, RecordStart record_start
 
   std::array<unsigned char, ibt_header::kSize> header{};
   IBT_TRY(file.reader.read_exact(header));
+  file.version = static_cast<std::int32_t>(field_i32(header, ibt_header::kVersion));
+  file.tick_rate = static_cast<std::int32_t>(field_i32(header, ibt_header::kTickRate));
   file.session_info_length = field_i32(header, ibt_header::kSessionInfoLength);
   file.session_info_offset = field_i32(header, ibt_header::kSessionInfoOffset);
   file.channel_count = field_i32(header, ibt_header::kChannelCount);
